@@ -1,0 +1,61 @@
+# Helpers shared by every folder: the Wine prefix with the install layout,
+# deploying a binary into it, and registering a test executable.
+
+set(KEST_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the tests run in")
+set(KEST_WINDIR ${KEST_WINEPREFIX}/drive_c/windows)
+set(KEST_KESTDIR ${KEST_WINDIR}/twain_32/kest)
+
+if(KEST_BUILD_TESTS)
+  if(NOT TARGET gtest)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    foreach(t gtest gtest_main)
+      target_compile_options(${t} PRIVATE -w)
+    endforeach()
+  endif()
+  enable_testing()
+
+  add_custom_command(OUTPUT ${KEST_WINEPREFIX}/system.reg
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/make-prefix ${KEST_WINEPREFIX}
+    COMMENT "Creating the Wine prefix")
+  add_custom_target(wineprefix ALL DEPENDS ${KEST_WINEPREFIX}/system.reg)
+endif()
+
+# kest_deploy(<target> <folder below the prefix's drive_c> [<file name>])
+# Copies the built binary into the prefix after every build of it.
+function(kest_deploy target folder)
+  if(NOT KEST_BUILD_TESTS)
+    return()
+  endif()
+  if(ARGC GREATER 2)
+    set(name ${ARGV2})
+  else()
+    set(name $<TARGET_FILE_NAME:${target}>)
+  endif()
+  set(dest ${KEST_WINEPREFIX}/drive_c/${folder})
+  add_dependencies(${target} wineprefix)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${dest}/${name}
+    VERBATIM)
+endfunction()
+
+# kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
+# One executable per area; ctest runs it under Wine in the project's prefix.
+function(kest_test name)
+  if(NOT KEST_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_dependencies(${name} wineprefix)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${KEST_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d"
+    TIMEOUT 600)
+endfunction()

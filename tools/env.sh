@@ -1,0 +1,47 @@
+# Shared by the tools: where things are and how Wine is started.
+# Sourced, not run.
+KEST_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KEST_BUILD=${KEST_BUILD:-$KEST_ROOT/build}
+KEST_BUILD32=${KEST_BUILD32:-$KEST_ROOT/build-i686}
+KEST_PREFIX=$KEST_BUILD/wineprefix
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX=$KEST_PREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+
+kest_configure_build() {
+  local dir=$1 arch=$2
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$KEST_ROOT" -B "$dir" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$KEST_ROOT/cmake/mingw.cmake" -DKEST_ARCH="$arch" >/dev/null
+  fi
+  cmake --build "$dir"
+}
+
+# One display and one persistent wineserver for a whole run, so that every
+# test process starts in a fraction of a second.
+KEST_STARTED_XVFB=
+kest_start_services() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=91
+    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    KEST_STARTED_XVFB=$!
+    export DISPLAY=:$n
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  fi
+  "$WINESERVER" -p
+  # Start Wine's own services now, detached from any test's output pipes;
+  # otherwise the first test would hand them its pipes and its runner would
+  # wait for them to close.
+  "$WINE" wineboot -u </dev/null >/dev/null 2>&1 || true
+}
+
+kest_stop_services() {
+  "$WINESERVER" -k 2>/dev/null || true
+  if [ -n "$KEST_STARTED_XVFB" ]; then
+    kill "$KEST_STARTED_XVFB" 2>/dev/null || true
+    wait "$KEST_STARTED_XVFB" 2>/dev/null || true
+  fi
+}
