@@ -31,7 +31,8 @@ kest_start_services() {
     export DISPLAY=:$n
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   fi
-  "$WINESERVER" -p
+  # A server already running for this prefix (a developer's session) serves as well.
+  "$WINESERVER" -p 2>/dev/null || true
   # Start Wine's own services now, detached from any test's output pipes;
   # otherwise the first test would hand them its pipes and its runner would
   # wait for them to close.

@@ -1,0 +1,12 @@
+// The bounds on the driver's waits, read from the scanner package's
+// settings file at every initialisation.
+#pragma once
+#include <cstdint>
+
+struct DriverSettings {
+  uint32_t deviceTimeoutMs;  // a register bit: line ready, move complete
+  uint32_t paperTimeoutMs;   // a sheet in the feeder
+
+  static DriverSettings load();
+  static DriverSettings current;
+};

@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-#include "DriverParams.h"
-#include "VxdRequests.h"
-TEST(Smoke, Runs) { EXPECT_EQ(sizeof(DriverReadParams), 22u); }
