@@ -1,0 +1,148 @@
+#include "File.h"
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE) {}
+
+CFile::CFile(const char* fileName, UINT openFlags) : m_hFile(INVALID_HANDLE_VALUE) {
+  CFileException error;
+  if (!Open(fileName, openFlags, &error)) {
+    AfxThrowFileException(error.m_cause, error.m_lOsError, fileName);
+  }
+}
+
+CFile::~CFile() {
+  if (IsOpen()) Abort();
+}
+
+BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
+  if (IsOpen()) Abort();
+  m_strFileName = fileName ? fileName : "";
+
+  DWORD access = 0;
+  switch (openFlags & 3) {
+    case modeRead:
+      access = GENERIC_READ;
+      break;
+    case modeWrite:
+      access = GENERIC_WRITE;
+      break;
+    case modeReadWrite:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      if (error) {
+        error->m_cause = CFileException::generic;
+        error->m_lOsError = ERROR_INVALID_PARAMETER;
+        error->m_strFileName = m_strFileName;
+      }
+      return FALSE;
+  }
+  DWORD share = 0;
+  switch (openFlags & 0x70) {
+    case shareCompat:
+    case shareDenyNone:
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      break;
+    case shareDenyWrite:
+      share = FILE_SHARE_READ;
+      break;
+    case shareDenyRead:
+      share = FILE_SHARE_WRITE;
+      break;
+    default:  // exclusive
+      break;
+  }
+  DWORD disposition = OPEN_EXISTING;
+  if (openFlags & modeCreate) {
+    disposition = (openFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+  }
+  SECURITY_ATTRIBUTES security = {sizeof security, nullptr, (openFlags & modeNoInherit) ? FALSE : TRUE};
+
+  HANDLE file = fileName ? CreateFileA(fileName, access, share, &security, disposition,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)
+                         : INVALID_HANDLE_VALUE;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error) {
+      LONG osError = fileName ? static_cast<LONG>(GetLastError()) : ERROR_INVALID_PARAMETER;
+      error->m_cause = CFileException::OsErrorToException(osError);
+      error->m_lOsError = osError;
+      error->m_strFileName = m_strFileName;
+    }
+    return FALSE;
+  }
+  m_hFile = file;
+  return TRUE;
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+  if (count == 0) return 0;
+  DWORD done = 0;
+  if (!ReadFile(m_hFile, buffer, count, &done, nullptr)) throwLastError();
+  return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+  if (count == 0) return;
+  DWORD done = 0;
+  if (!WriteFile(m_hFile, buffer, count, &done, nullptr)) throwLastError();
+  // A short write means the medium is full.
+  if (done < count) AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
+}
+
+LONG CFile::Seek(LONG offset, UINT from) {
+  DWORD method = from == current ? FILE_CURRENT : from == end ? FILE_END : FILE_BEGIN;
+  DWORD position = SetFilePointer(m_hFile, offset, nullptr, method);
+  if (position == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) throwLastError();
+  return static_cast<LONG>(position);
+}
+
+DWORD CFile::GetPosition() const {
+  DWORD position = SetFilePointer(m_hFile, 0, nullptr, FILE_CURRENT);
+  if (position == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) throwLastError();
+  return position;
+}
+
+DWORD CFile::GetLength() const {
+  DWORD length = GetFileSize(m_hFile, nullptr);
+  if (length == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) throwLastError();
+  return length;
+}
+
+void CFile::SetLength(DWORD length) {
+  DWORD position = GetPosition();
+  Seek(static_cast<LONG>(length), begin);
+  if (!SetEndOfFile(m_hFile)) throwLastError();
+  // The position stays where it was unless it now lies past the end.
+  Seek(static_cast<LONG>(position < length ? position : length), begin);
+}
+
+void CFile::Flush() {
+  if (IsOpen() && !FlushFileBuffers(m_hFile)) throwLastError();
+}
+
+void CFile::Close() {
+  if (!IsOpen()) return;
+  HANDLE file = m_hFile;
+  m_hFile = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file)) throwLastError();
+}
+
+void CFile::Abort() {
+  if (!IsOpen()) return;
+  CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+}
+
+void CFile::Remove(const char* fileName) {
+  if (!DeleteFileA(fileName)) CFileException::ThrowOsError(GetLastError(), fileName);
+}
+
+void CFile::Rename(const char* oldName, const char* newName) {
+  if (!MoveFileA(oldName, newName)) CFileException::ThrowOsError(GetLastError(), oldName);
+}
+
+void CFile::throwLastError() const {
+  LONG osError = static_cast<LONG>(GetLastError());
+  AfxThrowFileException(CFileException::OsErrorToException(osError), osError, m_strFileName);
+}

@@ -1,0 +1,5 @@
+#include "CollectionArchive.h"
+
+IMPLEMENT_SERIAL(CObList, CObject, 0)
+
+void CObList::Serialize(CArchive& ar) { serializeElements(ar, *this); }

@@ -1,0 +1,3 @@
+#include "Collections.h"
+
+IMPLEMENT_DYNAMIC(CPtrArray, CObject)

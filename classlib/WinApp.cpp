@@ -1,0 +1,86 @@
+#include "WinApp.h"
+
+#include "Exceptions.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CObject)
+
+namespace {
+
+CWinApp* currentApp = nullptr;
+HINSTANCE instanceHandle = nullptr;
+HINSTANCE resourceHandle = nullptr;
+bool appStarted = false;
+
+// The module this code is linked into: the program, or the library.
+HINSTANCE thisModule() {
+  if (!instanceHandle) instanceHandle = GetModuleHandleA(nullptr);
+  return instanceHandle;
+}
+
+CString moduleBaseName(HINSTANCE module) {
+  char path[MAX_PATH] = "";
+  DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return CString();
+  CString name(path);
+  name = name.Mid(name.ReverseFind('\\') + 1);
+  int dot = name.ReverseFind('.');
+  return dot > 0 ? name.Left(dot) : name;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const char* appName) : m_hInstance(nullptr), m_strAppName(appName) {
+  m_pszAppName = m_strAppName;
+  currentApp = this;
+}
+
+CWinApp::~CWinApp() {
+  if (currentApp == this) currentApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+CWinApp* AfxGetApp() { return currentApp; }
+
+HINSTANCE AfxGetInstanceHandle() { return thisModule(); }
+
+HINSTANCE AfxGetResourceHandle() { return resourceHandle ? resourceHandle : thisModule(); }
+
+void AfxSetResourceHandle(HINSTANCE module) { resourceHandle = module; }
+
+const char* AfxGetAppName() { return currentApp ? currentApp->m_pszAppName : ""; }
+
+BOOL AfxDllAttach(HINSTANCE module) {
+  instanceHandle = module;
+  resourceHandle = module;
+  CWinApp* app = currentApp;
+  if (!app) return TRUE;
+  app->m_hInstance = module;
+  if (app->m_strAppName.IsEmpty()) {
+    app->m_strAppName = moduleBaseName(module);
+    app->m_pszAppName = app->m_strAppName;
+  }
+  try {
+    appStarted = app->InitInstance() != FALSE;
+  } catch (CException* e) {
+    e->Delete();
+    appStarted = false;
+  } catch (...) {
+    appStarted = false;
+  }
+  return appStarted ? TRUE : FALSE;
+}
+
+void AfxDllDetach() {
+  // A library whose start failed is unloaded without its end running.
+  if (!currentApp || !appStarted) return;
+  appStarted = false;
+  try {
+    currentApp->ExitInstance();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}

@@ -1,0 +1,5 @@
+// Resource ids of the test library.
+#pragma once
+#define IDS_MODULE_GREETING 1
+#define IDD_MODULE_DIALOG 100
+#define IDC_MODULE_LABEL 1001
