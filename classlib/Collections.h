@@ -80,26 +80,10 @@ class ListOf : public CObject {
   POSITION GetHeadPosition() const { return toPosition(m_pHead); }
   POSITION GetTailPosition() const { return toPosition(m_pTail); }
   // The value at pos; pos moves to the next (previous) one, null past the end.
-  T& GetNext(POSITION& pos) {
-    Node* node = toNode(pos);
-    pos = toPosition(node->next);
-    return node->data;
-  }
-  const T& GetNext(POSITION& pos) const {
-    Node* node = toNode(pos);
-    pos = toPosition(node->next);
-    return node->data;
-  }
-  T& GetPrev(POSITION& pos) {
-    Node* node = toNode(pos);
-    pos = toPosition(node->prev);
-    return node->data;
-  }
-  const T& GetPrev(POSITION& pos) const {
-    Node* node = toNode(pos);
-    pos = toPosition(node->prev);
-    return node->data;
-  }
+  T& GetNext(POSITION& pos) { return step(pos, &Node::next)->data; }
+  const T& GetNext(POSITION& pos) const { return step(pos, &Node::next)->data; }
+  T& GetPrev(POSITION& pos) { return step(pos, &Node::prev)->data; }
+  const T& GetPrev(POSITION& pos) const { return step(pos, &Node::prev)->data; }
   T& GetAt(POSITION pos) { return toNode(pos)->data; }
   const T& GetAt(POSITION pos) const { return toNode(pos)->data; }
   void SetAt(POSITION pos, const T& value) { toNode(pos)->data = value; }
@@ -130,6 +114,12 @@ class ListOf : public CObject {
 
   static Node* toNode(POSITION pos) { return reinterpret_cast<Node*>(pos); }
   static POSITION toPosition(Node* node) { return reinterpret_cast<POSITION>(node); }
+  // The node at pos; pos moves along the given link.
+  static Node* step(POSITION& pos, Node* Node::*link) {
+    Node* node = toNode(pos);
+    pos = toPosition(node->*link);
+    return node;
+  }
 
   // Nodes come from blocks of m_nBlockSize, kept until the list is emptied.
   Node* newNode(const T& value) {

@@ -4,6 +4,7 @@
 
 #include "ClassLib.h"
 #include "TempFolder.h"
+#include "ThrownCause.h"
 
 namespace {
 
@@ -89,14 +90,7 @@ class ArchiveTest : public ::testing::Test {
   template <class Load>
   int loadFailure(const Bytes& bytes, Load load) {
     CArchive ar(&loadFile(bytes), CArchive::load);
-    try {
-      load(ar);
-    } catch (CArchiveException* e) {
-      int cause = e->m_cause;
-      e->Delete();
-      return cause;
-    }
-    return -1;
+    return thrownCause<CArchiveException>([&] { load(ar); });
   }
 
   TempFolder folder;

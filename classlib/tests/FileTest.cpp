@@ -2,6 +2,7 @@
 
 #include "ClassLib.h"
 #include "TempFolder.h"
+#include "ThrownCause.h"
 
 namespace {
 
@@ -9,17 +10,9 @@ typedef std::vector<unsigned char> Bytes;
 
 class FileTest : public ::testing::Test {
  protected:
-  // The cause of the file exception that the call throws, or -1.
   template <class Call>
   static int failure(Call call) {
-    try {
-      call();
-    } catch (CFileException* e) {
-      int cause = e->m_cause;
-      e->Delete();
-      return cause;
-    }
-    return -1;
+    return thrownCause<CFileException>(call);
   }
 
   TempFolder folder;
