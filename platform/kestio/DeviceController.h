@@ -2,6 +2,23 @@
 // block transfers through its ports, the motor moving the paper, the line
 // FIFO, the line-buffer RAM and the correction tables. Works on the shared
 // state; the caller holds the device lock.
+//
+// How the machine behaves where its users do not say:
+// - A move starts when register 67 enters run mode feed or scan with motor
+//   power on (from another mode or from power off); stop or power off ends
+//   it. Steps are latched from registers 69/70 at the start.
+// - A feed move engages the head sheet and has run its steps by the next
+//   read of register 68. A scan move runs one line at a time as lines are
+//   produced; when it runs out or is stopped with a sheet engaged, the
+//   sheet leaves the path (and the feeder). Scan moves with no sheet
+//   engaged (calibration) see the white strip and move no paper.
+// - The direction bit (68 bit 0) and the motor speed are not modelled.
+// - Table ports take bytes only while their access bit in register 73 is
+//   set; each table is written from its start again after register 73 or
+//   64 is written. Lookup writes with a channel nibble other than 8, 9, 10
+//   or 15 go nowhere.
+// - The sensor has 2550 pixels; register 64 bit 4 (the 600-dpi sensor) is
+//   kept but does not change the line.
 #pragma once
 #include <cstdint>
 

@@ -111,8 +111,7 @@ void calibrateShading(ScannerPort& port) {
 
 // Mean of lines over the page's rows 100..119 after the driver's page start.
 std::vector<int> scanRows(ScannerPort& port) {
-  port.feed(20);
-  port.feed(100);
+  port.positionSheet(100);
   port.setExposure(1, exposure(port, 1) - 250);
   port.setExposure(2, exposure(port, 2) - 400);
   port.setExposure(3, exposure(port, 3) - 400);
@@ -150,14 +149,8 @@ using CalibrationTest = DeviceTest;
 
 TEST_F(CalibrationTest, RawWhiteFallsOffTowardsTheEnds) {
   ASSERT_TRUE(KestLoadSheetPixels(solidSheet(2550, 300, 255).data(), 2550, 300, 300));
-  port.setAllExposures(3600);
-  port.lamp(true);
-  port.setBits(67, 0x10);
-  port.feed(20);
-  port.feed(100);
-  port.selectChannels(15);
-  port.startScan(40);
-  port.drain();
+  port.positionSheet(100);
+  port.startLines(15, 40);
   std::vector<uint8_t> line = port.readLine(7650);
   ASSERT_EQ(7650u, line.size());
   int centre = line[1275 * 3 + 1];

@@ -123,6 +123,26 @@ void ScannerPort::startScan(uint16_t steps) {
   write(67, (read(67) & 0xFC) | 0x12);
 }
 
+void ScannerPort::lightUp() {
+  setAllExposures(3600);
+  lamp(true);
+  setBits(67, 0x10);
+}
+
+void ScannerPort::positionSheet(uint16_t steps) {
+  setBits(67, 0x10);
+  feed(20);
+  feed(steps);
+}
+
+void ScannerPort::startLines(uint8_t channels, uint16_t steps) {
+  lightUp();
+  selectChannels(channels);
+  setVerticalMode(3);
+  startScan(steps);
+  drain();
+}
+
 void ScannerPort::drain() {
   uint8_t byte;
   while (!(read(75) & 0x01)) readBlock(138, &byte, 1);

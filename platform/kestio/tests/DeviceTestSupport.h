@@ -47,6 +47,12 @@ class ScannerPort {
   void feed(uint16_t steps);  // runs until 68 bit 2 reads 1
   void acquisitionStart() { setBits(75, 0x80); }
   void startScan(uint16_t steps);  // acquisition start, steps, go, run mode scan
+  // Reference exposure on every channel, lamp and motor power on.
+  void lightUp();
+  // The driver's sheet positioning: feed 20 steps, then steps more.
+  void positionSheet(uint16_t steps);
+  // Lit, vertical mode 3, a scan move started and the short run drained.
+  void startLines(uint8_t channels, uint16_t steps);
   void drain();
   bool waitLine();  // until 75 bit 0 reads 0; false when it never does
   std::vector<uint8_t> readLine(uint32_t bytes);

@@ -7,22 +7,6 @@ using namespace kesttest;
 
 using LineTest = DeviceTest;
 
-namespace {
-
-// Powers the motor and starts a scan move of the given steps, lamp on at
-// the reference exposure, and eats the short run the drain finds.
-void startLines(ScannerPort& port, uint8_t channels, uint16_t steps) {
-  port.setAllExposures(3600);
-  port.lamp(true);
-  port.setBits(67, 0x10);
-  port.selectChannels(channels);
-  port.setVerticalMode(3);
-  port.startScan(steps);
-  port.drain();
-}
-
-}  // namespace
-
 TEST_F(LineTest, LengthFollowsMaskAndChannelSelect) {
   const struct {
     uint8_t channels;
@@ -31,7 +15,7 @@ TEST_F(LineTest, LengthFollowsMaskAndChannelSelect) {
                {9, 100, 800, 3, 800},  {10, 2549, 1, 1, 1},     {15, 2000, 550, 1, 1650}};
   for (const auto& c : cases) {
     port.uploadMask(c.start, c.count, c.every);
-    startLines(port, c.channels, 30);
+    port.startLines(c.channels, 30);
     std::vector<uint8_t> line(8000);
     ASSERT_TRUE(port.waitLine());
     EXPECT_EQ(c.bytes, port.readBlock(138, line.data(), c.bytes));
@@ -49,10 +33,8 @@ TEST_F(LineTest, ColourPixelsComeInChannelOrderAndSingleChannelIsChannel2) {
     sheet[i + 2] = 240;
   }
   ASSERT_TRUE(KestLoadSheetPixels(sheet.data(), 2550, 400, 300));
-  port.setBits(67, 0x10);
-  port.feed(20);
-  port.feed(100);  // row 70 under the sensor
-  startLines(port, 15, 40);
+  port.positionSheet(100);  // row 70 under the sensor
+  port.startLines(15, 40);
   std::vector<uint8_t> colour = port.readLine(7650);
   ASSERT_EQ(7650u, colour.size());
   const uint8_t* centre = &colour[3 * 1275];
@@ -85,10 +67,8 @@ TEST_F(LineTest, StreamStartsWithAShortRunThenOneEmptyLookPerLine) {
 
 TEST_F(LineTest, LampOffGivesDarkDataOnly) {
   ASSERT_TRUE(KestLoadSheetPixels(solidSheet(2550, 400, 255).data(), 2550, 400, 300));
-  port.setBits(67, 0x10);
-  port.feed(20);
-  port.feed(100);
-  startLines(port, 15, 40);
+  port.positionSheet(100);
+  port.startLines(15, 40);
   port.lamp(false);
   port.readLine(7650);  // clocked out before the lamp went off
   std::vector<uint8_t> line = port.readLine(7650);
@@ -110,10 +90,8 @@ TEST_F(LineTest, LoadedPngRowsArriveWhereTheDriverLooks) {
 
   // The driver's page start: feed 20 then startLine, 30 lines discarded.
   const int startLine = 90;
-  port.setBits(67, 0x10);
-  port.feed(20);
-  port.feed(startLine);
-  startLines(port, 8, 200);
+  port.positionSheet(startLine);
+  port.startLines(8, 200);
   for (int i = 0; i < 30; ++i) port.readLine(2550);
   for (int row = startLine; row < 220; ++row) {
     std::vector<uint8_t> line = port.readLine(2550);
@@ -132,10 +110,8 @@ TEST_F(LineTest, PixelSheetsAreScaledTo300Dpi) {
   std::fill(rgb.begin() + 6, rgb.begin() + 9, 255);    // pixel 2 of row 0 white
   std::fill(rgb.begin() + 36, rgb.begin() + 39, 255);  // and of row 1
   ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), 10, 4, 100));
-  port.setBits(67, 0x10);
-  port.feed(20);
-  port.feed(30);  // row 0 under the sensor
-  startLines(port, 8, 40);
+  port.positionSheet(30);  // row 0 under the sensor
+  port.startLines(8, 40);
   for (int row = 0; row < 12; ++row) {
     std::vector<uint8_t> line = port.readLine(2550);
     ASSERT_EQ(2550u, line.size());

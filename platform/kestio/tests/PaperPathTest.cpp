@@ -40,9 +40,7 @@ TEST_F(PaperPathTest, PaperSensorFollowsTheFeeder) {
 TEST_F(PaperPathTest, PageScanTakesTheHeadSheetAndCalibrationDoesNot) {
   ASSERT_TRUE(KestLoadSheetPixels(solidSheet(300, 600, 0).data(), 300, 600, 300));
   ASSERT_TRUE(KestLoadSheetPixels(solidSheet(300, 600, 0).data(), 300, 600, 300));
-  port.setAllExposures(3600);
-  port.lamp(true);
-  port.setBits(67, 0x10);
+  port.lightUp();
   port.selectChannels(15);
   port.setVerticalMode(3);
 
@@ -52,8 +50,7 @@ TEST_F(PaperPathTest, PageScanTakesTheHeadSheetAndCalibrationDoesNot) {
   port.stop();
   EXPECT_EQ(2, KestSheetCount());
 
-  port.feed(20);
-  port.feed(0);
+  port.positionSheet(0);
   port.startScan(100);
   int lines = 0;
   port.drain();
