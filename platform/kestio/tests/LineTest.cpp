@@ -122,3 +122,17 @@ TEST_F(LineTest, PixelSheetsAreScaledTo300Dpi) {
     EXPECT_EQ(row < 6, line[9] < 60) << "row " << row;
   }
 }
+
+TEST_F(LineTest, DirectReadTakesTheSameStreamWithoutTheLog) {
+  port.startLines(15, 30);
+  std::vector<uint8_t> first = port.readLine(7650);
+  KestClearLog();
+  std::vector<uint8_t> direct(2 * 7650);
+  EXPECT_EQ(2u * 7650, KestDirectRead(direct.data(), 2 * 7650));
+  EXPECT_EQ(0u, KestLogCount());
+  // The backing is the same on every line.
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), direct.begin()));
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), direct.begin() + 7650));
+  std::vector<uint8_t> rest(30 * 7650);
+  EXPECT_EQ(27u * 7650, KestDirectRead(rest.data(), 30 * 7650)) << "only the move's lines";
+}
