@@ -56,6 +56,6 @@ function(kest_test name)
   add_dependencies(${name} wineprefix)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${KEST_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d"
+    ENVIRONMENT "KEST_DEVICE=${name};WINEPREFIX=${KEST_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d"
     TIMEOUT 600)
 endfunction()
