@@ -41,13 +41,15 @@ function(kest_deploy target folder)
     VERBATIM)
 endfunction()
 
-# kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
+# kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS names...])
 # One executable per area; ctest runs it under Wine in the project's prefix.
+# LOCKS names what the tests change for the whole prefix (an installed file,
+# the settings file), so that executables sharing it do not run at once.
 function(kest_test name)
   if(NOT KEST_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
   if(T_DEPENDS)
@@ -58,4 +60,7 @@ function(kest_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "KEST_DEVICE=${name};WINEPREFIX=${KEST_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d"
     TIMEOUT 600)
+  if(T_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
 endfunction()

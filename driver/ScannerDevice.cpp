@@ -20,5 +20,7 @@ LONG ScannerDevice::Init(DriverInitParams& p) {
   read = std::make_unique<ReadCommand>();
   endScan = std::make_unique<EndScanCommand>();
   pageStart = true;
+  // A page set up before this initialisation is gone with its controller.
+  geometry = ScanGeometry{};
   return init->Execute(*this, p);
 }

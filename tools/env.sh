@@ -46,3 +46,10 @@ kest_stop_services() {
     wait "$KEST_STARTED_XVFB" 2>/dev/null || true
   fi
 }
+
+# A Unix path as the Windows programs see it (Wine maps / to Z:).
+winepath_w() {
+  local p
+  p=$(realpath -m "$1")
+  printf 'Z:%s' "${p//\//\\}"
+}

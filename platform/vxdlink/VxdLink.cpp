@@ -30,9 +30,9 @@ HANDLE VxdCreateFileA(LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, D
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  auto open = reinterpret_cast<VxdOpenProc>(GetProcAddress(module, VXD_OPEN_EXPORT));
-  auto ioControl = reinterpret_cast<VxdIoControlProc>(GetProcAddress(module, VXD_IOCONTROL_EXPORT));
-  auto close = reinterpret_cast<VxdCloseProc>(GetProcAddress(module, VXD_CLOSE_EXPORT));
+  auto open = reinterpret_cast<VxdOpenProc>(reinterpret_cast<void*>(GetProcAddress(module, VXD_OPEN_EXPORT)));
+  auto ioControl = reinterpret_cast<VxdIoControlProc>(reinterpret_cast<void*>(GetProcAddress(module, VXD_IOCONTROL_EXPORT)));
+  auto close = reinterpret_cast<VxdCloseProc>(reinterpret_cast<void*>(GetProcAddress(module, VXD_CLOSE_EXPORT)));
   void* device = (open && ioControl && close) ? open(file) : nullptr;
   if (!device) {
     FreeLibrary(module);

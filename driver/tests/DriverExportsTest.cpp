@@ -1,0 +1,168 @@
+// The exports against the emulated scanner: initialisation and start-up
+// registers, capabilities, the line-buffer test, the watch-dog broadcasts,
+// and the guards before a successful initialisation.
+#include <cstring>
+
+#include "DriverFixture.h"
+
+namespace {
+
+uint16_t peekPair(DWORD low) { return uint16_t(KestPeekRegister(low) | (KestPeekRegister(low + 1) << 8)); }
+
+}  // namespace
+
+TEST_F(DriverTest, InitFillsTheRecordAndStartsTheController) {
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(initRecord.status, 0);
+  EXPECT_EQ(initRecord.readyFlag, 1);
+  EXPECT_EQ(initRecord.deviceType, 5);
+  EXPECT_EQ(initRecord.deviceFlags, 0);
+  EXPECT_EQ(initRecord.warmUpPending, 0u);
+
+  EXPECT_EQ(KestPeekRegister(3), 0xC0);  // the first bank passed
+  EXPECT_EQ(peekPair(82), 480);
+  EXPECT_EQ(KestPeekRegister(93), 193);
+  EXPECT_EQ(KestPeekRegister(81), 0);
+  const BYTE control = KestPeekRegister(64);
+  EXPECT_EQ(control & 0xF0, 0xC0);  // bits 7 and 6 set, 300-dpi sensor, pair in use
+  EXPECT_EQ(KestPeekRegister(80) & 0x03, 0x03);
+  const BYTE motor = KestPeekRegister(67);
+  EXPECT_EQ(motor & 0xD3, 0xD0);  // bit 7, lamp and motor power on, stopped
+  const BYTE move = KestPeekRegister(68);
+  EXPECT_EQ(move & 0x43, 0x40);  // rest state: bit 6 set, forward and bit 1 clear
+  for (DWORD reg : {84, 86, 88}) EXPECT_EQ(peekPair(reg), 2816) << reg;
+}
+
+TEST_F(DriverTest, CapabilitiesAreTheSameOnEveryCall) {
+  ASSERT_EQ(init(), 0);
+  DriverCapabParams first = capabilities();
+  EXPECT_EQ(first.status, DRV_STATUS_CAPABILITIES);
+  EXPECT_EQ(first.contrastCount, 14);
+  EXPECT_EQ(first.brightnessCount, 201);
+  EXPECT_EQ(first.resolutionCount, 4800);
+  EXPECT_EQ(first.maxResolution, 4800);
+  EXPECT_EQ(first.word18, 1);
+  EXPECT_EQ(first.word44, 9);
+  EXPECT_EQ(first.unitsPerInch, 1000);
+  EXPECT_EQ(first.maxLength, 11500);
+  EXPECT_EQ(first.maxWidth, 8500);
+  EXPECT_EQ(first.reflectiveMaxWidth, 0);  // not the package driver's to fill
+  DriverCapabParams second = capabilities();
+  EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+}
+
+TEST_F(DriverTest, LineBufferTestFallsThroughToTheNextBank) {
+  KestSetFaults(KEST_FAULT_BANK(3));
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(KestPeekRegister(3), 0x80);
+
+  KestSetFaults(KEST_FAULT_BANK(0) | KEST_FAULT_BANK(1) | KEST_FAULT_BANK(2) | KEST_FAULT_BANK(3));
+  const LONG result = init();
+  EXPECT_GT(result, 0);  // the mismatch count: no error for the engine
+  EXPECT_EQ(initRecord.status, 0);
+  EXPECT_EQ(KestPeekRegister(3), 0x00);
+}
+
+TEST_F(DriverTest, SecondInitBuildsAFreshController) {
+  ASSERT_EQ(init(), 0);
+  loadSheet(8.5, 2, 255, 255, 255);
+  DriverScanParams s = scan(100, true, 0, 0, 1000, 1000);
+  ASSERT_EQ(s.status, DRV_STATUS_SCAN_READY);
+  ASSERT_EQ(init(), 0);
+  // Nothing of the first session carries over: reads need a new scan.
+  DriverReadParams r{};
+  r.command = DRV_READ;
+  r.linesRequested = 10;
+  std::vector<uint8_t> buffer(10 * 300);
+  r.buffer = buffer.data();
+  call("TarvDrvReadImage", &r);
+  EXPECT_EQ(r.linesDelivered, 0);
+  EXPECT_EQ(r.status, DRV_STATUS_PAGE_DONE);
+}
+
+namespace {
+
+struct BroadcastSeen {
+  UINT disable = 0, enable = 0;
+  DWORD requestsBeforeDisable = 0xFFFFFFFF;
+  int disables = 0, enables = 0;
+};
+BroadcastSeen seen;
+
+LRESULT CALLBACK watcherProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == seen.disable && seen.disable) {
+    seen.requestsBeforeDisable = KestLogCount();
+    ++seen.disables;
+    return 0;
+  }
+  if (msg == seen.enable && seen.enable) {
+    ++seen.enables;
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(DriverTest, WatchDogBroadcastsReachTopLevelWindowsFirst) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = watcherProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "DriverTestWatcher";
+  RegisterClassA(&wc);
+  HWND watcher = CreateWindowA("DriverTestWatcher", "watcher", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+  ASSERT_NE(watcher, nullptr);
+  seen = BroadcastSeen{};
+  seen.disable = RegisterWindowMessageA("Disable Watch Dog");
+  seen.enable = RegisterWindowMessageA("Enable Watch Dog");
+
+  KestClearLog();
+  ASSERT_EQ(init(), 0);
+  EXPECT_EQ(seen.disables, 1);
+  EXPECT_EQ(seen.requestsBeforeDisable, 0u) << "the broadcast must precede every device request";
+  EXPECT_GT(KestLogCount(), 0u);
+  endScan();
+  EXPECT_EQ(seen.enables, 1);
+  DestroyWindow(watcher);
+}
+
+TEST_F(DriverTest, ExportsBeforeASuccessfulInitReportAnError) {
+  DriverScanParams s{};
+  s.command = DRV_SCAN;
+  s.resolution = 100;
+  EXPECT_EQ(call("TarvDrvScan", &s), -1000);
+  EXPECT_EQ(s.status, -1000);
+  DriverReadParams r{};
+  r.command = DRV_READ;
+  r.linesRequested = 5;
+  call("TarvDrvReadImage", &r);
+  EXPECT_EQ(r.status, -1000);
+  DriverCapabParams c{};
+  c.command = DRV_CAPABILITIES;
+  call("TarvDrvCapab", &c);
+  EXPECT_EQ(c.status, -1000);
+}
+
+TEST_F(DriverTest, InitWithoutTheVxdReturnsMinusOne) {
+  const std::string vxd = kestFolder() + "\\KESTIO.VXD";
+  const std::string aside = kestFolder() + "\\KESTIO.VXD.aside";
+  ASSERT_TRUE(MoveFileA(vxd.c_str(), aside.c_str()));
+  const LONG result = init();
+  const int16_t status = initRecord.status;
+  DriverScanParams s{};
+  s.command = DRV_SCAN;
+  call("TarvDrvScan", &s);
+  ASSERT_TRUE(MoveFileA(aside.c_str(), vxd.c_str()));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(status, DRV_STATUS_PRESET);
+  EXPECT_EQ(s.status, -1000);
+}
+
+TEST_F(DriverTest, InitSucceedsWithNoScannerLinked) {
+  KestSetAttached(FALSE);
+  const LONG result = init();
+  KestSetAttached(TRUE);
+  EXPECT_GE(result, 0);
+  EXPECT_EQ(initRecord.status, 0);
+}

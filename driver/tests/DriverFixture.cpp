@@ -1,0 +1,108 @@
+#include "DriverFixture.h"
+
+std::string kestFolder() {
+  char windir[MAX_PATH];
+  GetWindowsDirectoryA(windir, MAX_PATH);
+  return std::string(windir) + "\\twain_32\\kest";
+}
+
+void setDriverTimeouts(int deviceMs, int paperMs) {
+  const std::string data = kestFolder() + "\\data";
+  CreateDirectoryA(data.c_str(), nullptr);
+  const std::string ini = data + "\\kest32.ini";
+  WritePrivateProfileStringA("Driver", "Device Timeout", std::to_string(deviceMs).c_str(), ini.c_str());
+  WritePrivateProfileStringA("Driver", "Paper Timeout", std::to_string(paperMs).c_str(), ini.c_str());
+}
+
+void DriverTest::SetUp() {
+  KestReset();
+  setDriverTimeouts(3000, 500);
+  driver = LoadLibraryA((kestFolder() + "\\VEMOA4.dll").c_str());
+  ASSERT_NE(driver, nullptr);
+}
+
+void DriverTest::TearDown() {
+  if (driver) FreeLibrary(driver);
+}
+
+LONG DriverTest::call(const char* entry, void* record) {
+  auto proc = reinterpret_cast<TarvDrvProc>(reinterpret_cast<void*>(GetProcAddress(driver, entry)));
+  if (!proc) {
+    ADD_FAILURE() << "no export " << entry;
+    return 0;
+  }
+  reinterpret_cast<DriverParams*>(record)->status = DRV_STATUS_PRESET;
+  return proc(reinterpret_cast<DriverParams*>(record));
+}
+
+LONG DriverTest::init() {
+  initRecord = DriverInitParams{};
+  initRecord.command = DRV_INIT;
+  initRecord.initValue = 0xD000;
+  return call("TarvDrvInit", &initRecord);
+}
+
+DriverCapabParams DriverTest::capabilities() {
+  DriverCapabParams p{};
+  p.command = DRV_CAPABILITIES;
+  call("TarvDrvCapab", &p);
+  return p;
+}
+
+DriverScanParams DriverTest::scan(uint16_t dpi, bool colour, uint16_t left, uint16_t top, uint16_t right,
+                                  uint16_t bottom, uint16_t material) {
+  DriverScanParams p{};
+  p.command = DRV_SCAN;
+  p.resolution = dpi;
+  p.pixelType = colour ? PIXEL_TYPE_COLOUR : 1;
+  p.bitsPerSample = 8;
+  p.material = material;
+  p.areaLeft = left;
+  p.areaTop = top;
+  p.areaRight = right;
+  p.areaBottom = bottom;
+  call("TarvDrvScan", &p);
+  return p;
+}
+
+std::vector<uint8_t> DriverTest::readPage(const DriverScanParams& s, uint16_t perCall, int16_t* lastStatus) {
+  const size_t lineBytes = size_t(s.pixelsPerLine) * (s.pixelType == PIXEL_TYPE_COLOUR ? 3 : 1);
+  std::vector<uint8_t> page(lineBytes * s.lineCount + lineBytes);
+  size_t lines = 0;
+  DriverReadParams r{};
+  do {
+    r.command = DRV_READ;
+    r.buffer = page.data() + lines * lineBytes;
+    r.linesRequested = perCall;
+    call("TarvDrvReadImage", &r);
+    lines += r.linesDelivered;
+  } while (r.status == DRV_STATUS_LINES_REMAIN);
+  if (lastStatus) *lastStatus = r.status;
+  page.resize(lines * lineBytes);
+  return page;
+}
+
+void DriverTest::endScan() {
+  DriverEndScanParams p{DRV_END_SCAN, DRV_STATUS_PRESET};
+  call("TarvDrvEndScan", &p);
+}
+
+void DriverTest::loadSheet(double widthIn, double heightIn, uint8_t r, uint8_t g, uint8_t b,
+                           const std::vector<Patch>& patches) {
+  const int w = int(widthIn * 300), h = int(heightIn * 300);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = r;
+    rgb[i + 1] = g;
+    rgb[i + 2] = b;
+  }
+  for (const Patch& p : patches)
+    for (int y = int(p.top * 300); y < int(p.bottom * 300); ++y)
+      for (int x = int(p.left * 300); x < int(p.right * 300); ++x) {
+        uint8_t* px = &rgb[(size_t(y) * w + x) * 3];
+        px[0] = p.r;
+        px[1] = p.g;
+        px[2] = p.b;
+      }
+  ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), w, h, 300)) << KestLastError();
+}
