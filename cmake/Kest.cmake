@@ -64,3 +64,24 @@ function(kest_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
 endfunction()
+
+# kest_bench(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
+# A benchmark program; `cmake --build <dir> --target bench` runs them all
+# under Wine and they print their ratios. Never part of the tests.
+function(kest_bench name)
+  if(NOT KEST_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  if(NOT TARGET bench)
+    add_custom_target(bench)
+  endif()
+  add_custom_target(bench_${name}
+    COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${KEST_WINEPREFIX} WINEDEBUG=-all KEST_DEVICE=${name}
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
+    DEPENDS ${name} ${B_DEPENDS}
+    USES_TERMINAL VERBATIM)
+  add_dependencies(bench bench_${name})
+endfunction()
