@@ -215,7 +215,7 @@ BOOL WINAPI KestGetLogEntry(DWORD index, KestLogEntry* entry, void* data, DWORD 
 DWORD WINAPI KestDirectRead(void* buffer, DWORD bytes) {
   return withDevice(DWORD(0), [&](DeviceState&, DeviceController& controller) {
     uint32_t transferred = 0;
-    if (buffer) controller.readBlock(kest::PORT_LINE, static_cast<uint8_t*>(buffer), bytes, transferred);
+    if (buffer) controller.readBlock(PORT_LINE_DATA, static_cast<uint8_t*>(buffer), bytes, transferred);
     return DWORD(transferred);
   });
 }

@@ -80,7 +80,7 @@ uint8_t DeviceController::peekRegister(uint32_t reg) const {
     case REG_SENSOR:
       return (v & ~(kPaperEmpty | kKeyBits)) | (s.feederCount == 0 ? kPaperEmpty : 0) |
              (s.keys & kKeyBits);
-    case REG_LINE: {
+    case REG_LINE_STATUS: {
       bool empty = s.fifoLength == 0 || (s.faults & FAULT_NO_LINE_DATA);
       return (v & ~kLineEmpty) | (empty ? kLineEmpty : 0);
     }
@@ -101,17 +101,17 @@ uint8_t DeviceController::readRegister(uint32_t reg) {
       s.keys = 0;
       return v;
     }
-    case REG_LINE: {
+    case REG_LINE_STATUS: {
       uint8_t v = peekRegister(reg);
       // Empty now; the next line is ready for the following look.
       if (s.fifoLength == 0 && !(s.faults & FAULT_NO_LINE_DATA) && scanLinesLeft()) produceLine();
       return v;
     }
-    case PORT_LINE:
+    case PORT_LINE_DATA:
     case PORT_GAIN_READ: {
       uint8_t byte = 0;
       uint32_t transferred = 0;
-      if (reg == PORT_LINE && s.fifoLength == 0) return 0;
+      if (reg == PORT_LINE_DATA && s.fifoLength == 0) return 0;
       readBlock(reg, &byte, 1, transferred);
       return byte;
     }
@@ -125,10 +125,10 @@ void DeviceController::writeRegister(uint32_t reg, uint8_t value) {
   const uint8_t old = s.registers[reg & 0xFF];
   s.registers[reg & 0xFF] = value;
   switch (reg) {
-    case REG_RAM_BANK:
+    case REG_LINE_BUFFER_BANK:
       s.portPos[SLOT_RAM] = 0;
       break;
-    case REG_SELECT:
+    case REG_CONTROL:
     case REG_TABLE_ACCESS:
       restartTablePorts();
       break;
@@ -140,7 +140,7 @@ void DeviceController::writeRegister(uint32_t reg, uint8_t value) {
         stopMove();
       }
       break;
-    case REG_LINE:
+    case REG_LINE_STATUS:
       if (value & kAcquisitionStart) acquisitionStart();
       break;
     case REG_FRONT_END_DATA: {
@@ -168,7 +168,7 @@ bool DeviceController::readBlock(uint32_t port, uint8_t* buffer, uint32_t count,
     pos += transferred;
     return true;
   }
-  if (port != PORT_LINE) return false;
+  if (port != PORT_LINE_DATA) return false;
   while (transferred < count) {
     if (s.fifoLength == 0) {
       if (!scanLinesLeft()) break;
@@ -190,22 +190,22 @@ bool DeviceController::writeBlock(uint32_t port, const uint8_t* data, uint32_t c
   const uint8_t access = s.registers[REG_TABLE_ACCESS];
   transferred = 0;
   switch (port) {
-    case PORT_GAIN:
+    case PORT_GAIN_WRITE:
       if (access & kAccessGain)
         transferred = copyIn(s.gain, kGainTableBytes, s.portPos[SLOT_GAIN], data, count);
       return true;
-    case PORT_OFFSET:
+    case PORT_OFFSET_WRITE:
       if (access & kAccessOffset)
         transferred = copyIn(s.offset, kOffsetTableBytes, s.portPos[SLOT_OFFSET], data, count);
       return true;
-    case PORT_MASK:
+    case PORT_MASK_WRITE:
       if (access & kAccessMask)
         transferred = copyIn(s.mask, kMaskBytes, s.portPos[SLOT_MASK], data, count);
       return true;
-    case PORT_LOOKUP: {
+    case PORT_LOOKUP_WRITE: {
       if (!(access & kAccessLookup)) return true;
       // Nibbles 8, 9, 10 address channel 1, 2, 3; 15 all of them at once.
-      uint32_t nibble = s.registers[REG_SELECT] & 0x0F;
+      uint32_t nibble = s.registers[REG_CONTROL] & 0x0F;
       uint32_t first = nibble == 15 ? 0 : nibble - 8;
       uint32_t last = nibble == 15 ? kChannels : nibble - 7;
       if (nibble != 15 && (nibble < 8 || nibble > 10)) return true;
@@ -216,8 +216,8 @@ bool DeviceController::writeBlock(uint32_t port, const uint8_t* data, uint32_t c
       s.portPos[SLOT_LOOKUP] += transferred;
       return true;
     }
-    case PORT_RAM: {
-      uint32_t bank = s.registers[REG_RAM_BANK] >> 6;
+    case PORT_LINE_BUFFER_WRITE: {
+      uint32_t bank = s.registers[REG_LINE_BUFFER_BANK] >> 6;
       transferred = copyIn(s.ram[bank], kRamBankBytes, s.portPos[SLOT_RAM], data, count);
       return true;
     }
@@ -246,8 +246,8 @@ bool DeviceController::scanLinesLeft() const {
 uint32_t DeviceController::halfStepsPerLine() const {
   // Colour lines come at 100, 200 or 300 a inch by the vertical mode,
   // single-channel lines always at 300.
-  if ((state_.registers[REG_SELECT] & 0x0F) != 0x0F) return 2;
-  switch ((state_.registers[REG_VERTICAL] >> 4) & 3) {
+  if ((state_.registers[REG_CONTROL] & 0x0F) != 0x0F) return 2;
+  switch ((state_.registers[REG_VERTICAL_MODE] >> 4) & 3) {
     case 1:
       return 6;
     case 2:
@@ -359,7 +359,7 @@ void DeviceController::queuePartialLine() {
 
 void DeviceController::loadRamIntoFifo() {
   DeviceState& s = state_;
-  uint32_t bank = s.registers[REG_RAM_BANK] >> 6;
+  uint32_t bank = s.registers[REG_LINE_BUFFER_BANK] >> 6;
   std::memcpy(s.fifo, s.ram[bank], kRamBankBytes);
   // A bad bank loses a bit here and there.
   if (s.faults & (1u << bank))

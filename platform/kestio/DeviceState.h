@@ -4,6 +4,7 @@
 // a 32-bit and a 64-bit process may map the same section.
 #pragma once
 #include <cstdint>
+#include "ControllerRegisters.h"
 #include "RecordLayout.h"
 
 namespace kest {
@@ -25,29 +26,6 @@ constexpr uint32_t kLogDataBytes = 4u << 20;
 constexpr uint32_t kStateMagic = 0x4F495345;  // "ESIO"
 constexpr uint32_t kStateVersion = 1;
 
-// Registers and ports the device gives a meaning to.
-enum Register : uint32_t {
-  REG_RAM_BANK = 3,
-  REG_SELECT = 64,
-  REG_VERTICAL = 66,
-  REG_MOTOR = 67,
-  REG_MOVE = 68,
-  REG_STEPS_LOW = 69,
-  REG_STEPS_HIGH = 70,
-  REG_SENSOR = 72,
-  REG_TABLE_ACCESS = 73,
-  REG_LINE = 75,
-  REG_FRONT_END_INDEX = 80,
-  REG_EXPOSURE_1 = 84,  // 84/85, 86/87, 88/89: low byte first
-  PORT_GAIN_READ = 128,
-  PORT_GAIN = 129,
-  PORT_OFFSET = 131,
-  PORT_LOOKUP = 133,
-  PORT_MASK = 137,
-  PORT_LINE = 138,
-  PORT_RAM = 139,
-  REG_FRONT_END_DATA = 145,
-};
 
 enum MoveKind : uint32_t { MOVE_NONE = 0, MOVE_FEED = 1, MOVE_SCAN = 2 };
 

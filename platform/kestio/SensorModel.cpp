@@ -37,7 +37,7 @@ const SensorCells& cells() {
   return instance;
 }
 
-bool colourSelected(const DeviceState& state) { return (state.registers[REG_SELECT] & 0x0F) == 0x0F; }
+bool colourSelected(const DeviceState& state) { return (state.registers[REG_CONTROL] & 0x0F) == 0x0F; }
 
 }  // namespace
 
@@ -53,8 +53,8 @@ uint32_t renderLine(const DeviceState& state, const uint8_t* sheetRow, uint32_t 
   const bool lamp = (state.registers[REG_MOTOR] & 0x40) != 0;
   float scale[kChannels];
   for (uint32_t c = 0; c < kChannels; ++c) {
-    uint32_t exposure = state.registers[REG_EXPOSURE_1 + 2 * c] |
-                        (state.registers[REG_EXPOSURE_1 + 2 * c + 1] << 8);
+    uint32_t exposure = state.registers[REG_EXPOSURE + 2 * c] |
+                        (state.registers[REG_EXPOSURE + 2 * c + 1] << 8);
     scale[c] = lamp ? kFullScale * exposure / kReferenceExposure *
                           (1.0f + kGainStep * state.frontEndGain[c])
                     : 0.0f;
