@@ -1,6 +1,7 @@
 // Pages through the exports: geometry, read accounting, the calibration
 // that flattens the sensor's uneven light, and the bounded waits.
 #include <algorithm>
+#include <cstdio>
 
 #include "DriverFixture.h"
 
@@ -127,6 +128,7 @@ TEST_F(DriverTest, CalibrationFlattensTheSensorsUnevenLight) {
         hi = std::max(hi, v);
       }
       EXPECT_LE(hi - lo, 4) << "channel " << c << " spreads " << lo << ".." << hi;
+      std::printf("sheet level %d, channel %d: calibrated line spreads %d..%d\n", level, c, lo, hi);
     }
   }
 }
