@@ -152,6 +152,25 @@ TEST_F(DriverTest, EveryPageIsCalibratedAtItsFirstRead) {
     readPage(s, 100, &status);
     ASSERT_EQ(status, DRV_STATUS_PAGE_DONE);
     EXPECT_EQ(uploadPorts(), perPage);
+    // The page's last three uploads are the gamma map, the same for every channel.
+    std::vector<std::vector<uint8_t>> lookups;
+    for (DWORD i = 0; i < KestLogCount(); ++i) {
+      KestLogEntry e{};
+      std::vector<uint8_t> data(1024);
+      KestGetLogEntry(i, &e, data.data(), 1024);
+      if (e.kind == KEST_LOG_BLOCK_WRITE && e.reg == 133) lookups.push_back(data);
+    }
+    ASSERT_GE(lookups.size(), 3u);
+    for (size_t t = lookups.size() - 3; t < lookups.size(); ++t) {
+      const std::vector<uint8_t>& table = lookups[t];
+      EXPECT_EQ(table[0], 0);
+      EXPECT_EQ(table[1], 3);
+      EXPECT_EQ(table[64], 45);
+      EXPECT_EQ(table[256], 107);
+      EXPECT_EQ(table[512], 165);
+      EXPECT_EQ(table[768], 213);
+      EXPECT_EQ(table[1023], 255);
+    }
   }
 }
 
