@@ -45,7 +45,7 @@ struct ScanGeometry {
     g.lineCount = static_cast<uint16_t>(height * g.requestedDpi / 1000);
     g.pixelsPerLine = static_cast<uint16_t>(width * g.dpi / 1000);
     g.transparencyOffset = p.material == MATERIAL_TRANSPARENCY;
-    if (p.bitsPerSample >= 8 && p.pixelType == PIXEL_TYPE_COLOUR) {
+    if (p.bitsPerSample >= 8 && p.pixelType == PIXEL_TYPE_RGB) {
       g.colourMode = COLOUR_MODE_COLOUR;
       g.lineBytes = 3u * g.pixelsPerLine;
     } else {

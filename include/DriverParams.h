@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <windows.h>
 #include "RecordLayout.h"
+#include "ScanValues.h"
 
 enum DriverCommand : uint16_t {
   DRV_INIT = 0,
@@ -176,9 +177,3 @@ KEST_LAYOUT(DriverEndScanParams, 4, 4);
 extern "C" {
 typedef LONG(WINAPI* TarvDrvProc)(DriverParams* params);
 }
-
-// Scan record values the driver interprets.
-enum : uint16_t {
-  PIXEL_TYPE_COLOUR = 14,
-  MATERIAL_TRANSPARENCY = 4,
-};

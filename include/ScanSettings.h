@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "RecordLayout.h"
+#include "ScanValues.h"
 
 // Per-channel arrays: master, red, green, blue and one spare.
 enum ToneChannel : int {
@@ -22,11 +23,6 @@ enum : uint16_t {
   IMAGE_TYPE_LINE_ART = 4,
   IMAGE_TYPE_HALFTONE_FIRST = 5,
   IMAGE_TYPE_HALFTONE_LAST = 16,
-
-  PIXEL_TYPE_ONE_CHANNEL = 1,
-  PIXEL_TYPE_RGB = 14,
-
-  MATERIAL_TRANSPARENCY = 4,
 };
 
 enum CurveMode : int16_t {

@@ -54,7 +54,7 @@ DriverScanParams DriverTest::scan(uint16_t dpi, bool colour, uint16_t left, uint
   DriverScanParams p{};
   p.command = DRV_SCAN;
   p.resolution = dpi;
-  p.pixelType = colour ? PIXEL_TYPE_COLOUR : 1;
+  p.pixelType = colour ? PIXEL_TYPE_RGB : 1;
   p.bitsPerSample = 8;
   p.material = material;
   p.areaLeft = left;
@@ -66,7 +66,7 @@ DriverScanParams DriverTest::scan(uint16_t dpi, bool colour, uint16_t left, uint
 }
 
 std::vector<uint8_t> DriverTest::readPage(const DriverScanParams& s, uint16_t perCall, int16_t* lastStatus) {
-  const size_t lineBytes = size_t(s.pixelsPerLine) * (s.pixelType == PIXEL_TYPE_COLOUR ? 3 : 1);
+  const size_t lineBytes = size_t(s.pixelsPerLine) * (s.pixelType == PIXEL_TYPE_RGB ? 3 : 1);
   std::vector<uint8_t> page(lineBytes * s.lineCount + lineBytes);
   size_t lines = 0;
   DriverReadParams r{};

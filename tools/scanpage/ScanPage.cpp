@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   scan.command = DRV_SCAN;
   scan.status = DRV_STATUS_PRESET;
   scan.resolution = dpi;
-  scan.pixelType = colour ? PIXEL_TYPE_COLOUR : 1;
+  scan.pixelType = colour ? PIXEL_TYPE_RGB : 1;
   scan.bitsPerSample = 8;
   scan.areaRight = capab.maxWidth;
   scan.areaBottom = 11000;

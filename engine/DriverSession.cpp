@@ -1,0 +1,7 @@
+#include "DriverSession.h"
+
+DriverInitParams initRecord{};
+DriverCapabParams capabilityRecord{};
+DriverScanParams scanRecord{};
+DriverReadParams readRecord{};
+DriverEndScanParams endScanRecord{};

@@ -1,0 +1,3 @@
+#include "TransferState.h"
+
+TransferState transferState;

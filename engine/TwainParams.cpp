@@ -1,0 +1,3 @@
+#include "TwainParams.h"
+
+TwainParamBlock twainParamBlock{};
