@@ -1,0 +1,123 @@
+#include "ImageEncoder.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+
+using Microsoft::WRL::ComPtr;
+
+namespace rwimg {
+namespace {
+
+// The caller's thread may already have COM in another model; the imaging
+// calls work in either, so only an apartment we entered is left again.
+class ComApartment {
+ public:
+  ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ~ComApartment() {
+    if (entered_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool entered_;
+};
+
+// Bilevel TIFF is stored black-is-zero, so its bits are the inverse of ours;
+// BMP keeps our bits and a palette that makes index 1 black.
+WICPixelFormatGUID pixelFormat(const Page& page) {
+  switch (page.layout) {
+    case PixelLayout::Colour:
+      return GUID_WICPixelFormat24bppBGR;
+    case PixelLayout::Grey:
+      return page.container == Container::Tiff ? GUID_WICPixelFormat8bppGray
+                                               : GUID_WICPixelFormat8bppIndexed;
+    case PixelLayout::Bilevel:
+      break;
+  }
+  return page.container == Container::Tiff ? GUID_WICPixelFormatBlackWhite
+                                           : GUID_WICPixelFormat1bppIndexed;
+}
+
+HRESULT setPalette(IWICImagingFactory* factory, IWICBitmapFrameEncode* frame, const Page& page) {
+  std::vector<WICColor> colours;
+  if (page.layout == PixelLayout::Grey) {
+    for (uint32_t i = 0; i < 256; ++i) colours.push_back(0xFF000000u | i << 16 | i << 8 | i);
+  } else {
+    colours = {0xFFFFFFFFu, 0xFF000000u};  // white first: a set bit is dark
+  }
+  ComPtr<IWICPalette> palette;
+  HRESULT hr = factory->CreatePalette(&palette);
+  if (SUCCEEDED(hr))
+    hr = palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size()));
+  if (SUCCEEDED(hr)) hr = frame->SetPalette(palette.Get());
+  return hr;
+}
+
+HRESULT writeRows(IWICBitmapFrameEncode* frame, const Page& page) {
+  if (!(page.container == Container::Tiff && page.layout == PixelLayout::Bilevel))
+    return frame->WritePixels(page.height, page.stride, page.stride * page.height,
+                              const_cast<BYTE*>(page.rows));
+  std::vector<uint8_t> inverted(page.rows, page.rows + size_t(page.stride) * page.height);
+  for (uint8_t& byte : inverted) byte = static_cast<uint8_t>(~byte);
+  return frame->WritePixels(page.height, page.stride, static_cast<UINT>(inverted.size()),
+                            inverted.data());
+}
+
+HRESULT encode(const Page& page, IStream* target) {
+  ComPtr<IWICImagingFactory> factory;
+  HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&factory));
+  ComPtr<IWICBitmapEncoder> encoder;
+  if (SUCCEEDED(hr))
+    hr = factory->CreateEncoder(page.container == Container::Tiff ? GUID_ContainerFormatTiff
+                                                                  : GUID_ContainerFormatBmp,
+                                nullptr, &encoder);
+  if (SUCCEEDED(hr)) hr = encoder->Initialize(target, WICBitmapEncoderNoCache);
+  ComPtr<IWICBitmapFrameEncode> frame;
+  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
+  if (SUCCEEDED(hr)) hr = frame->SetSize(page.width, page.height);
+  if (SUCCEEDED(hr) && page.xDpi > 0 && page.yDpi > 0)
+    hr = frame->SetResolution(page.xDpi, page.yDpi);
+  const WICPixelFormatGUID wanted = pixelFormat(page);
+  WICPixelFormatGUID format = wanted;
+  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+  // The encoder may offer a neighbouring format; our rows fit only this one.
+  if (SUCCEEDED(hr) && !IsEqualGUID(format, wanted)) hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+  if (SUCCEEDED(hr) && (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed) ||
+                        IsEqualGUID(format, GUID_WICPixelFormat1bppIndexed)))
+    hr = setPalette(factory.Get(), frame.Get(), page);
+  if (SUCCEEDED(hr)) hr = writeRows(frame.Get(), page);
+  if (SUCCEEDED(hr)) hr = frame->Commit();
+  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  return hr;
+}
+
+}  // namespace
+
+bool encodePage(const Page& page, std::vector<uint8_t>& file) {
+  ComApartment apartment;
+  ComPtr<IStream> memory;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &memory))) return false;
+  if (FAILED(encode(page, memory.Get()))) return false;
+  HGLOBAL block = nullptr;
+  if (FAILED(GetHGlobalFromStream(memory.Get(), &block))) return false;
+  STATSTG stat = {};
+  if (FAILED(memory->Stat(&stat, STATFLAG_NONAME))) return false;
+  const size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
+  const uint8_t* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+  if (!bytes) return false;
+  file.assign(bytes, bytes + size);
+  GlobalUnlock(block);
+  // Some encoders leave the palette out of the file size in the BMP file
+  // header; readers that trust that field refuse the file or cut it short.
+  if (page.container == Container::Bmp && file.size() >= 14 && file[0] == 'B' && file[1] == 'M')
+    for (int i = 0; i < 4; ++i) file[2 + i] = static_cast<uint8_t>(file.size() >> (8 * i));
+  return true;
+}
+
+}  // namespace rwimg
