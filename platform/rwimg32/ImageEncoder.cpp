@@ -26,8 +26,8 @@ class ComApartment {
   bool entered_;
 };
 
-// Bilevel TIFF is stored black-is-zero, so its bits are the inverse of ours;
-// BMP keeps our bits and a palette that makes index 1 black.
+// Bilevel rows come as a zero bit black, a set bit white: TIFF stores them
+// black-is-zero as they are, BMP with a palette of black, then white.
 WICPixelFormatGUID pixelFormat(const Page& page) {
   switch (page.layout) {
     case PixelLayout::Colour:
@@ -47,7 +47,7 @@ HRESULT setPalette(IWICImagingFactory* factory, IWICBitmapFrameEncode* frame, co
   if (page.layout == PixelLayout::Grey) {
     for (uint32_t i = 0; i < 256; ++i) colours.push_back(0xFF000000u | i << 16 | i << 8 | i);
   } else {
-    colours = {0xFFFFFFFFu, 0xFF000000u};  // white first: a set bit is dark
+    colours = {0xFF000000u, 0xFFFFFFFFu};  // black first: a set bit is white
   }
   ComPtr<IWICPalette> palette;
   HRESULT hr = factory->CreatePalette(&palette);
@@ -58,13 +58,7 @@ HRESULT setPalette(IWICImagingFactory* factory, IWICBitmapFrameEncode* frame, co
 }
 
 HRESULT writeRows(IWICBitmapFrameEncode* frame, const Page& page) {
-  if (!(page.container == Container::Tiff && page.layout == PixelLayout::Bilevel))
-    return frame->WritePixels(page.height, page.stride, page.stride * page.height,
-                              const_cast<BYTE*>(page.rows));
-  std::vector<uint8_t> inverted(page.rows, page.rows + size_t(page.stride) * page.height);
-  for (uint8_t& byte : inverted) byte = static_cast<uint8_t>(~byte);
-  return frame->WritePixels(page.height, page.stride, static_cast<UINT>(inverted.size()),
-                            inverted.data());
+  return frame->WritePixels(page.height, page.stride, page.stride * page.height, const_cast<BYTE*>(page.rows));
 }
 
 HRESULT encode(const Page& page, IStream* target) {

@@ -11,7 +11,8 @@ enum class Container { Tiff, Bmp };
 // How the rows of a page are laid out in memory, top line first:
 //   Colour:   B G R, three bytes a pixel
 //   Grey:     one byte a pixel, 0 black
-//   Bilevel:  eight pixels a byte, most significant bit first, a set bit dark
+//   Bilevel:  eight pixels a byte, most significant bit first, a set bit white
+//             (the engine hands 1-bit files over inverted from its own lines)
 enum class PixelLayout { Colour, Grey, Bilevel };
 
 struct Page {

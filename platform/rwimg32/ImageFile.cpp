@@ -67,7 +67,7 @@ std::unique_ptr<ImageFile> ImageFile::open(const char* fileName, const ImageFile
 
 ImageFile::ImageFile(const Page& page) : page_(page) {
   // Lines never written come out white.
-  const uint8_t white = page_.layout == PixelLayout::Bilevel ? 0x00 : 0xFF;
+  const uint8_t white = 0xFF;
   rows_.assign(size_t(page_.stride) * page_.height, white);
   page_.rows = rows_.data();
 }

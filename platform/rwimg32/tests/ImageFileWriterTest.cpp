@@ -161,7 +161,7 @@ struct TestPage {
       uint8_t* row = packed.data() + size_t(y) * rowBytes();
       for (int x = 0; x < width; ++x) {
         if (bitsPerPixel == 1) {
-          if (dark(x, y)) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+          if (!dark(x, y)) row[x / 8] |= uint8_t(0x80 >> (x % 8));  // a set bit is white
         } else if (bitsPerPixel == 8) {
           row[x] = grey(x, y);
         } else {
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ImageFileFormat, ::testing::ValuesIn(kFormats),
                            return std::string(info.param.name);
                          });
 
-TEST_F(ImageFileWriter, PalettesMakeGreyARampAndASetBitBlack) {
+TEST_F(ImageFileWriter, PalettesMakeGreyARampAndASetBitWhite) {
   struct Case {
     uint16_t code;
     int bitsPerPixel;
@@ -288,7 +288,7 @@ TEST_F(ImageFileWriter, PalettesMakeGreyARampAndASetBitBlack) {
   for (uint32_t i = 0; i < 256; ++i) ramp.push_back(0xFF000000u | i << 16 | i << 8 | i);
   const Case cases[] = {
       {IMAGE_FILE_BMP_GREY, 8, 1, ramp},
-      {IMAGE_FILE_BMP_BILEVEL, 1, 0, {0xFFFFFFFFu, 0xFF000000u}},
+      {IMAGE_FILE_BMP_BILEVEL, 1, 0, {0xFF000000u, 0xFFFFFFFFu}},
       {IMAGE_FILE_TIFF_GREY, 8, 0, {}},
   };
   for (const Case& c : cases) {
