@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 
-IMPLEMENT_DYNAMIC(CWinApp, CObject)
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 namespace {
 
@@ -29,12 +29,23 @@ CString moduleBaseName(HINSTANCE module) {
 
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : m_hInstance(nullptr), m_strAppName(appName) {
+CWinApp::CWinApp(const char* appName)
+    : m_hInstance(nullptr),
+      m_pszProfileName(nullptr),
+      m_lpCmdLine(""),
+      m_nCmdShow(SW_SHOWNORMAL),
+      m_pMainWnd(nullptr),
+      m_msgCur(),
+      m_strAppName(appName),
+      m_hDialogBrush(nullptr),
+      m_crDialogBk(0),
+      m_crDialogText(0) {
   m_pszAppName = m_strAppName;
   currentApp = this;
 }
 
 CWinApp::~CWinApp() {
+  if (m_hDialogBrush) DeleteObject(m_hDialogBrush);
   if (currentApp == this) currentApp = nullptr;
 }
 
@@ -51,6 +62,32 @@ HINSTANCE AfxGetResourceHandle() { return resourceHandle ? resourceHandle : this
 void AfxSetResourceHandle(HINSTANCE module) { resourceHandle = module; }
 
 const char* AfxGetAppName() { return currentApp ? currentApp->m_pszAppName : ""; }
+
+int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int cmdShow) {
+  instanceHandle = instance;
+  CWinApp* app = currentApp;
+  if (!app) return -1;
+  app->m_hInstance = instance;
+  app->m_lpCmdLine = commandLine ? commandLine : "";
+  app->m_nCmdShow = cmdShow;
+  if (app->m_strAppName.IsEmpty()) {
+    app->m_strAppName = moduleBaseName(instance);
+    app->m_pszAppName = app->m_strAppName;
+  }
+  if (!app->m_pszProfileName) {
+    app->m_strProfileName = app->m_strAppName + ".INI";
+    app->m_pszProfileName = app->m_strProfileName;
+  }
+  try {
+    if (!app->InitInstance()) return app->ExitInstance();
+  } catch (CException* e) {
+    e->Delete();
+    return -1;
+  } catch (...) {
+    return -1;
+  }
+  return app->Run();
+}
 
 BOOL AfxDllAttach(HINSTANCE module) {
   instanceHandle = module;

@@ -2,11 +2,17 @@
 // or library) that links the class library has its own copy of this state:
 // a library's code finds its strings, dialogs, bitmaps and cursors through
 // AfxGetResourceHandle even when it runs inside another program.
+//
+// A program's application object also runs the program: AfxWinMain calls
+// InitInstance, which makes the main window, then Run pumps messages until
+// the main window is destroyed.
 #pragma once
 #include "CString.h"
-#include "Object.h"
+#include "CmdTarget.h"
 
-class CWinApp : public CObject {
+class CWnd;
+
+class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
 
  public:
@@ -21,12 +27,56 @@ class CWinApp : public CObject {
   // Runs when the module ends (a library: at process detach).
   virtual int ExitInstance();
 
+  // The program's message loop: idle work while the queue is empty, then
+  // pre-translation and dispatch; returns ExitInstance's code at WM_QUIT.
+  virtual int Run();
+  // Idle work; count is 0 at the first call after a message. Return TRUE
+  // to be called again before the next message.
+  virtual BOOL OnIdle(LONG count);
+  // The message's window and its parents up to the main window first.
+  virtual BOOL PreTranslateMessage(MSG* msg);
+
+  // Resources of the module (AfxGetResourceHandle).
+  HICON LoadIcon(UINT id) const;
+  HICON LoadIcon(const char* name) const;
+  HCURSOR LoadCursor(UINT id) const;
+  HCURSOR LoadStandardCursor(const char* id) const;
+  HICON LoadStandardIcon(const char* id) const;
+
+  // The 3-D control look of the old library does not exist here: nothing
+  // to enable, and windows keep the default non-client painting.
+  BOOL Enable3dControls() { return TRUE; }
+  BOOL Enable3dControlsStatic() { return TRUE; }
+  // The application-wide dialog background: dialogs and their static
+  // texts and buttons are drawn on bk with text in text.
+  void SetDialogBkColor(COLORREF bk = RGB(192, 192, 192), COLORREF text = RGB(0, 0, 0));
+  HBRUSH GetDialogBrush() const { return m_hDialogBrush; }
+  COLORREF GetDialogBkColor() const { return m_crDialogBk; }
+  COLORREF GetDialogTextColor() const { return m_crDialogText; }
+
+  // The program's INI file: m_pszProfileName, by default the program's
+  // name with ".INI" and no folder (so it lies in the Windows folder).
+  UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
+  CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
+  BOOL WriteProfileInt(const char* section, const char* entry, int value);
+  BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+
   HINSTANCE m_hInstance;
   const char* m_pszAppName;
+  const char* m_pszProfileName;
+  const char* m_lpCmdLine;
+  int m_nCmdShow;
+  CWnd* m_pMainWnd;
+  MSG m_msgCur;
 
  private:
   CString m_strAppName;
+  CString m_strProfileName;
+  HBRUSH m_hDialogBrush;
+  COLORREF m_crDialogBk;
+  COLORREF m_crDialogText;
   friend BOOL AfxDllAttach(HINSTANCE module);
+  friend int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 };
 
 CWinApp* AfxGetApp();
@@ -40,3 +90,8 @@ const char* AfxGetAppName();
 // application object. No exception leaves them.
 BOOL AfxDllAttach(HINSTANCE module);
 void AfxDllDetach();
+
+// A program's start, called by its WinMain (ProgramMain.cpp): the
+// application object's InitInstance, then Run; ExitInstance's code when
+// InitInstance fails.
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow);

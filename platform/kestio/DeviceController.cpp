@@ -57,6 +57,7 @@ void DeviceController::powerUp() {
   s.moveHalfStepsLeft = 0;
   s.moveOwner = 0;
   s.acquisitionPending = 0;
+  s.sessionOwner = 0;
   s.fifoPos = 0;
   s.fifoLength = 0;
   std::memset(s.portPos, 0, sizeof s.portPos);
@@ -227,6 +228,7 @@ bool DeviceController::writeBlock(uint32_t port, const uint8_t* data, uint32_t c
 }
 
 bool DeviceController::portBusy() const {
+  if (state_.sessionOwner != 0 && state_.sessionOwner != handle_) return true;
   return state_.moveKind != MOVE_NONE && state_.moveOwner != handle_;
 }
 

@@ -46,7 +46,8 @@ class DeviceController {
   bool readBlock(uint32_t port, uint8_t* buffer, uint32_t count, uint32_t& transferred);
   bool writeBlock(uint32_t port, const uint8_t* data, uint32_t count, uint32_t& transferred);
 
-  // Another handle's move is running: the port is not to be claimed.
+  // Another handle's move is running, or a driver session holds the
+  // controller: the port is not to be claimed.
   bool portBusy() const;
   bool moveRunning() const { return state_.moveKind != MOVE_NONE; }
   void emptyFeeder();

@@ -24,7 +24,7 @@ constexpr uint32_t kLogEntries = 65536;
 constexpr uint32_t kLogDataBytes = 4u << 20;
 
 constexpr uint32_t kStateMagic = 0x4F495345;  // "ESIO"
-constexpr uint32_t kStateVersion = 1;
+constexpr uint32_t kStateVersion = 2;
 
 
 enum MoveKind : uint32_t { MOVE_NONE = 0, MOVE_FEED = 1, MOVE_SCAN = 2 };
@@ -93,6 +93,9 @@ struct DeviceState {
   uint32_t moveHalfStepsLeft;
   uint32_t moveOwner;
   uint32_t acquisitionPending;
+  // The driver-side handle that linked last and is still open: the driver's
+  // session holds the controller until its VxD handle is closed.
+  uint32_t sessionOwner;
 
   // Paper path: the head sheet is engaged by a feed move; it has advanced
   // sheetHalfSteps since.
@@ -123,6 +126,6 @@ struct DeviceState {
   LogRecord log[kLogEntries];
   uint8_t logData[kLogDataBytes];
 };
-KEST_LAYOUT(DeviceState, 5581592, 5581592);
+KEST_LAYOUT(DeviceState, 5581596, 5581596);
 
 }  // namespace kest

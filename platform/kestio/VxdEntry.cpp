@@ -15,7 +15,16 @@ constexpr uint32_t kHandleTag = 0x4B455354;  // "KEST"
 struct DeviceHandle {
   uint32_t tag;
   uint32_t id;
+  bool driverSide;  // opened as the driver's VxD, not as the sensor VxD
 };
+
+// The sensor watch program opens the device under this name; every other
+// name is the driver's I/O VxD.
+bool isSensorPath(const char* path) {
+  const char* name = path ? std::strrchr(path, '\\') : nullptr;
+  name = name ? name + 1 : path;
+  return name && lstrcmpiA(name, "Feedwake.vxd") == 0;
+}
 
 BOOL fail(DWORD error) {
   SetLastError(error);
@@ -27,9 +36,10 @@ BOOL fail(DWORD error) {
 constexpr uint32_t kPortBusy = 1;
 constexpr uint32_t kPortNoScanner = 2;
 
-BOOL serve(kest::SharedDevice& device, uint32_t handle, DWORD code, void* in, void* out,
-           DWORD outSize, DWORD* returned) {
+BOOL serve(kest::SharedDevice& device, const DeviceHandle& deviceHandle, DWORD code, void* in,
+           void* out, DWORD outSize, DWORD* returned) {
   using namespace kest;
+  const uint32_t handle = deviceHandle.id;
   DeviceState& state = device.state();
   DeviceController controller(device, handle);
   switch (code) {
@@ -39,6 +49,7 @@ BOOL serve(kest::SharedDevice& device, uint32_t handle, DWORD code, void* in, vo
       std::memcpy(static_cast<uint8_t*>(in) + offsetof(VxdLinkRecord, linked), &linked,
                   sizeof linked);
       appendLog(state, LOG_LINK, 0, linked);
+      if (linked && deviceHandle.driverSide) state.sessionOwner = handle;
       return TRUE;
     }
     case VXD_NO_LINK:
@@ -111,14 +122,14 @@ BOOL serve(kest::SharedDevice& device, uint32_t handle, DWORD code, void* in, vo
 
 extern "C" {
 
-void* WINAPI VxdOpen(const char*) {
+void* WINAPI VxdOpen(const char* path) {
   try {
     kest::SharedDevice* device = kest::SharedDevice::get();
     if (!device) return nullptr;
     kest::SharedDevice::Lock lock(*device);
     uint32_t id = ++device->state().nextHandle;
     if (id == 0) id = ++device->state().nextHandle;
-    return new DeviceHandle{kHandleTag, id};
+    return new DeviceHandle{kHandleTag, id, !isSensorPath(path)};
   } catch (...) {
     return nullptr;
   }
@@ -134,7 +145,7 @@ BOOL WINAPI VxdIoControl(void* device, DWORD code, void* in, DWORD, void* out, D
     kest::SharedDevice* shared = kest::SharedDevice::get();
     if (!handle || handle->tag != kHandleTag || !shared) return fail(ERROR_INVALID_HANDLE);
     kest::SharedDevice::Lock lock(*shared);
-    return serve(*shared, handle->id, code, in, out, outSize, returned);
+    return serve(*shared, *handle, code, in, out, outSize, returned);
   } catch (...) {
     return fail(ERROR_GEN_FAILURE);
   }
@@ -143,6 +154,13 @@ BOOL WINAPI VxdIoControl(void* device, DWORD code, void* in, DWORD, void* out, D
 void WINAPI VxdClose(void* device) {
   auto* handle = static_cast<DeviceHandle*>(device);
   if (handle && handle->tag == kHandleTag) {
+    try {
+      if (kest::SharedDevice* shared = kest::SharedDevice::get()) {
+        kest::SharedDevice::Lock lock(*shared);
+        if (shared->state().sessionOwner == handle->id) shared->state().sessionOwner = 0;
+      }
+    } catch (...) {
+    }
     handle->tag = 0;
     delete handle;
   }

@@ -37,6 +37,45 @@ class CTestModuleApp : public CWinApp {
 
 CTestModuleApp theApp;
 
+// An owner-drawn button that paints itself a solid colour.
+class CSwatchButton : public CButton {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    ++drawCount;
+    CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(200, 30, 40));
+  }
+  int drawCount = 0;
+};
+
+// A modeless dialog of this library, pumped by whatever loop the program
+// runs.
+class CLibraryDialog : public CDialog {
+ public:
+  CLibraryDialog() : CDialog(IDD_MODULE_WINDOWED) {}
+
+  BOOL OnInitDialog() override {
+    SetDlgItemText(IDC_MODULE_LABEL, "Ready");
+    swatch.SubclassDlgItem(IDC_MODULE_SWATCH, this);
+    return TRUE;
+  }
+  void PostNcDestroy() override { delete this; }
+
+  CSwatchButton swatch;
+  int presses = 0;
+
+ protected:
+  void OnPress() {
+    CString text;
+    text.Format("Pressed %d", ++presses);
+    SetDlgItemText(IDC_MODULE_LABEL, text);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLibraryDialog, CDialog)
+  ON_BN_CLICKED(IDC_MODULE_PRESS, OnPress)
+END_MESSAGE_MAP()
+
 INT_PTR CALLBACK dialogProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
 }
@@ -67,5 +106,22 @@ __declspec(dllexport) void TestModuleString(UINT id, char* buffer, int size) {
 __declspec(dllexport) HWND TestModuleDialog(HWND parent) {
   return CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDD_MODULE_DIALOG), parent,
                             dialogProc, 0);
+}
+}
+
+extern "C" {
+
+__declspec(dllexport) HWND TestModuleOpenDialog(HWND parent) {
+  auto* dialog = new CLibraryDialog;
+  if (!dialog->Create(IDD_MODULE_WINDOWED, CWnd::FromHandle(parent))) {
+    delete dialog;
+    return nullptr;
+  }
+  return dialog->m_hWnd;
+}
+
+__declspec(dllexport) int TestModuleSwatchDraws(HWND dialog) {
+  auto* object = dynamic_cast<CLibraryDialog*>(CWnd::FromHandlePermanent(dialog));
+  return object ? object->swatch.drawCount : -1;
 }
 }

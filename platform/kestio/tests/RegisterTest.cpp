@@ -74,6 +74,26 @@ TEST_F(RegisterTest, PortIsBusyWhileAnotherHandlesMoveRuns) {
   EXPECT_EQ(0u, result);
 }
 
+TEST_F(RegisterTest, PortIsBusyWhileADriverSessionHoldsTheController) {
+  ScannerPort watcher("Feedwake.vxd");
+  uint32_t result = 9, linked = 0;
+  ASSERT_TRUE(watcher.link(linked));  // the watcher's own link holds nothing
+  ASSERT_TRUE(watcher.claimPort(result));
+  EXPECT_EQ(0u, result);
+  {
+    ScannerPort driver("KESTIO.VXD");
+    ASSERT_TRUE(driver.claimPort(result));
+    EXPECT_EQ(0u, result) << "opened, not yet linked";
+    ASSERT_TRUE(driver.link(linked));
+    ASSERT_TRUE(watcher.claimPort(result));
+    EXPECT_NE(0u, result);
+    ASSERT_TRUE(driver.claimPort(result));
+    EXPECT_EQ(0u, result) << "the session's own handle";
+  }
+  ASSERT_TRUE(watcher.claimPort(result));
+  EXPECT_EQ(0u, result) << "the session ended with its handle";
+}
+
 namespace {
 
 std::vector<uint8_t> pattern(int pass) {

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "ClassLib.h"
+#include "ScreenShot.h"
+#include "TestWindows.h"
+#include "module/TestModuleIds.h"
+
+namespace {
+
+template <class Proc>
+Proc entry(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::string labelOf(HWND dialog) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, IDC_MODULE_LABEL, text, sizeof text);
+  return text;
+}
+
+TEST(LibraryDialog, RunsInAPlainMessageLoopAndDrawsItsOwnerDrawnButton) {
+  HMODULE module = LoadLibraryA("testmodule.dll");
+  ASSERT_NE(module, nullptr);
+  HWND dialog = entry<HWND (*)(HWND)>(module, "TestModuleOpenDialog")(nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(labelOf(dialog), "Ready");  // OnInitDialog ran
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  // The host's loop knows nothing of the dialog: no IsDialogMessage.
+  PostMessageA(GetDlgItem(dialog, IDC_MODULE_PRESS), BM_CLICK, 0, 0);
+  PostMessageA(GetDlgItem(dialog, IDC_MODULE_PRESS), BM_CLICK, 0, 0);
+  MSG msg;
+  DWORD start = GetTickCount();
+  while (labelOf(dialog) != "Pressed 2" && GetTickCount() - start < 5000) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else Sleep(5);
+  }
+  EXPECT_EQ(labelOf(dialog), "Pressed 2");
+
+  // WM_DRAWITEM went to the dialog and on to the button's own object.
+  UpdateWindow(dialog);
+  auto draws = entry<int (*)(HWND)>(module, "TestModuleSwatchDraws");
+  EXPECT_TRUE(pumpUntil([&] { return draws(dialog) > 0; }));
+  HWND swatch = GetDlgItem(dialog, IDC_MODULE_SWATCH);
+  RECT r;
+  GetWindowRect(swatch, &r);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2), RGB(200, 30, 40));
+  ReleaseDC(nullptr, screen);
+  saveWindowShot(dialog, screenshotPath("classlib-library-dialog.bmp"));
+
+  DestroyWindow(dialog);  // the dialog deletes its object
+  EXPECT_FALSE(IsWindow(dialog));
+  FreeLibrary(module);
+}
+
+class CNameDialog : public CDialog {
+ public:
+  explicit CNameDialog(CWnd* owner) : CDialog(IDD_TEST_MODAL, owner) {}
+  CString name;
+  bool ownerDisabled = false;
+
+  BOOL OnInitDialog() override {
+    SetDlgItemText(IDC_TEST_NAME, "Kestrel");
+    // Stands in for the user: press OK once the dialog is up.
+    SetTimer(1, 50);
+    return TRUE;
+  }
+  void OnOK() override {
+    GetDlgItemText(IDC_TEST_NAME, name);
+    CDialog::OnOK();
+  }
+
+ protected:
+  void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    ownerDisabled = !m_pParentWnd->IsWindowEnabled();
+    saveWindowShot(m_hWnd, screenshotPath("classlib-modal-dialog.bmp"));
+    PostMessage(WM_COMMAND, IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNameDialog, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(ModalDialog, ReturnsTheEndResultAndDisablesItsOwnerMeanwhile) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr));
+  CNameDialog dialog(&owner);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.ownerDisabled);
+  EXPECT_EQ(dialog.name, "Kestrel");
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST(ModalDialog, MissingTemplateGivesMinusOne) {
+  CDialog dialog(4711);
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+TEST(DialogColour, ApplicationWideBackgroundReachesDialogsOnly) {
+  CWinApp app("colour test");
+  app.SetDialogBkColor(RGB(10, 20, 30), RGB(200, 210, 220));
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_TEST_MODAL));
+  HDC dc = GetDC(dialog.m_hWnd);
+  LRESULT brush = dialog.SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(dialog.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), app.GetDialogBrush());
+  dialog.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(GetTextColor(dc), RGB(200, 210, 220));
+  EXPECT_EQ(GetBkColor(dc), RGB(10, 20, 30));
+  LRESULT edit = dialog.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                    reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_TEST_NAME)->m_hWnd));
+  EXPECT_NE(reinterpret_cast<HBRUSH>(edit), app.GetDialogBrush());
+  ReleaseDC(dialog.m_hWnd, dc);
+  dialog.DestroyWindow();
+}
+
+}  // namespace

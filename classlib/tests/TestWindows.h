@@ -1,0 +1,4 @@
+// Resource ids of the window tests' own program.
+#pragma once
+#define IDD_TEST_MODAL 500
+#define IDC_TEST_NAME 501
