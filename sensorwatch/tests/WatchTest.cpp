@@ -3,6 +3,8 @@
 // timer's id; the periods they run with are read back from the dialog.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,11 +43,19 @@ struct TrayCall {
 };
 
 // The front end the keys bring forward: a window of class "TForm1" titled
-// "Form1" that records the registered messages it gets.
+// "Form1" that records the key messages it gets. Other programs' broadcasts
+// (the driver's watch-dog messages from tests running beside this one) reach
+// it too and are left out.
 std::vector<UINT> frontEndMessages;
 
+bool isKeyMessage(UINT message) {
+  char name[64] = {};
+  return message >= 0xC000 && message <= 0xFFFF && GetClipboardFormatNameA(message, name, sizeof name) > 0 &&
+         std::strncmp(name, "Kest ", 5) == 0;
+}
+
 LRESULT CALLBACK frontEndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= 0xC000 && message <= 0xFFFF) frontEndMessages.push_back(message);
+  if (isKeyMessage(message)) frontEndMessages.push_back(message);
   return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
