@@ -1,6 +1,7 @@
 #include "LinePipeline.h"
 
 #include <cstring>
+#include <utility>
 
 #include "DeviceType.h"
 #include "DriverSession.h"
@@ -62,14 +63,18 @@ bool NeedsPostProcessing() {
 }
 
 void mirrorPixels(uint8_t* line, int bytesPerPixel) {
-  for (int left = mirrorLeftStart, right = mirrorRightStart; left >= 0; --left, ++right) {
-    uint8_t* a = line + left * bytesPerPixel;
-    uint8_t* b = line + right * bytesPerPixel;
-    for (int i = 0; i < bytesPerPixel; ++i) {
-      const uint8_t t = a[i];
-      a[i] = b[i];
-      b[i] = t;
-    }
+  if (bytesPerPixel == 1) {
+    for (int left = mirrorLeftStart, right = mirrorRightStart; left >= 0; --left, ++right)
+      std::swap(line[left], line[right]);
+    return;
+  }
+  uint8_t* a = line + mirrorLeftStart * 3;
+  uint8_t* b = line + mirrorRightStart * 3;
+  for (int n = mirrorLeftStart + 1; n > 0; --n, a -= 3, b += 3) {
+    uint8_t pixel[3];
+    std::memcpy(pixel, a, 3);
+    std::memcpy(a, b, 3);
+    std::memcpy(b, pixel, 3);
   }
 }
 
@@ -99,7 +104,14 @@ void MirrorLine(uint8_t* line) {
 
 void InvertLine(uint8_t* line) {
   const uint32_t n = lineBytes();
-  for (uint32_t i = 0; i < n; ++i) line[i] = static_cast<uint8_t>(~line[i]);
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, line + i, 8);
+    word = ~word;
+    std::memcpy(line + i, &word, 8);
+  }
+  for (; i < n; ++i) line[i] = static_cast<uint8_t>(~line[i]);
 }
 
 void DitherLines(const uint8_t* source, uint8_t* destination, int width, int lines) {

@@ -187,14 +187,20 @@ void ApplyMasterTable(const BYTE* master, BYTE* red, BYTE* green, BYTE* blue, in
 void ApplyToneTables(BYTE* line, int pixels, WORD pixelType) {
   // The pointers are only trusted while the block is locked.
   if (!line || !LockToneTables()) return;
+  // Local copies: the line's bytes could otherwise alias the table pointers
+  // and force a reload per sample.
   if (pixelType == PIXEL_TYPE_RGB) {
+    const BYTE* red = toneTables.red;
+    const BYTE* green = toneTables.green;
+    const BYTE* blue = toneTables.blue;
     for (int p = 0; p < pixels; ++p, line += 3) {
-      line[0] = toneTables.red[line[0]];
-      line[1] = toneTables.green[line[1]];
-      line[2] = toneTables.blue[line[2]];
+      line[0] = red[line[0]];
+      line[1] = green[line[1]];
+      line[2] = blue[line[2]];
     }
   } else {
-    for (int p = 0; p < pixels; ++p) line[p] = toneTables.master[line[p]];
+    const BYTE* master = toneTables.master;
+    for (int p = 0; p < pixels; ++p) line[p] = master[line[p]];
   }
   UnlockToneTables();
 }
