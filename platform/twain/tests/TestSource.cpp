@@ -412,7 +412,9 @@ extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG
     if (DAT != DAT_IDENTITY && DAT != DAT_STATUS && DAT != DAT_EVENT && pOrigin &&
         pOrigin->Id != appIdentity.Id)
       return failWith(TWCC_BADPROTOCOL);
-    if (!pData && DAT != kSendNoticeDat) return failWith(TWCC_BADVALUE);
+    // Only the file transfer and our notice trigger come without data.
+    if (!pData && DAT != kSendNoticeDat && DAT != DAT_IMAGEFILEXFER)
+      return failWith(TWCC_BADVALUE);
     if (DG == DG_CONTROL) return control(pOrigin, DAT, MSG, pData);
     if (DG == DG_IMAGE) return image(DAT, MSG, pData);
     return failWith(TWCC_BADPROTOCOL);
