@@ -16,10 +16,12 @@ if(KEST_BUILD_TESTS)
   endif()
   enable_testing()
 
-  add_custom_command(OUTPUT ${KEST_WINEPREFIX}/system.reg
+  # Runs again when the script changes, so that existing prefixes follow it.
+  add_custom_command(OUTPUT ${KEST_WINEPREFIX}/.kest-prefix
     COMMAND ${CMAKE_SOURCE_DIR}/tools/make-prefix ${KEST_WINEPREFIX}
-    COMMENT "Creating the Wine prefix")
-  add_custom_target(wineprefix ALL DEPENDS ${KEST_WINEPREFIX}/system.reg)
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-prefix
+    COMMENT "Preparing the Wine prefix")
+  add_custom_target(wineprefix ALL DEPENDS ${KEST_WINEPREFIX}/.kest-prefix)
 endif()
 
 # kest_deploy(<target> <folder below the prefix's drive_c> [<file name>])
