@@ -1,0 +1,316 @@
+// DS_Entry and NotifyMsg: the TWAIN state machine, the triplet dispatch and
+// the control and transfer triplets.
+#include <cstring>
+#include <new>
+
+#include "ClassLib.h"
+#include "DataSource.h"
+#include "EngineBridge.h"
+
+uint32_t sourceState = STATE_3;
+TW_UINT16 conditionCode = TWCC_SUCCESS;
+TW_IDENTITY sourceIdentity{};
+TW_IDENTITY appIdentity{};
+HWND uiWindow = nullptr;
+TwainParamBlock* paramBlock = nullptr;
+
+namespace {
+
+struct DispatchEntry {
+  TW_UINT16 dat;
+  TripletHandler handler;
+};
+
+const DispatchEntry controlTable[] = {
+    {DAT_IDENTITY, HandleIdentity},         {DAT_USERINTERFACE, HandleUserInterface},
+    {DAT_CAPABILITY, HandleCapability},     {DAT_STATUS, HandleStatus},
+    {DAT_PENDINGXFERS, HandlePendingXfers}, {DAT_SETUPMEMXFER, HandleSetupMemXfer},
+    {DAT_SETUPFILEXFER, HandleSetupFileXfer}, {DAT_XFERGROUP, HandleXferGroup},
+    {0, nullptr},
+};
+
+const DispatchEntry imageTable[] = {
+    {DAT_IMAGEINFO, HandleImageInfo},
+    {DAT_IMAGELAYOUT, HandleImageLayout},
+    {DAT_IMAGEMEMXFER, HandleImageMemXfer},
+    {DAT_IMAGENATIVEXFER, HandleImageNativeXfer},
+    {DAT_IMAGEFILEXFER, HandleImageFileXfer},
+    {0, nullptr},
+};
+
+TW_UINT16 DispatchTriplet(const DispatchEntry* table, DsEntryArgs* args) {
+  for (const DispatchEntry* e = table; e->handler; ++e)
+    if (e->dat == args->dataArgType) return e->handler(args);
+  return fail(TWCC_BADPROTOCOL);
+}
+
+bool inState(uint32_t low, uint32_t high) { return sourceState >= low && sourceState <= high; }
+
+void setConstantIdentity() {
+  TW_IDENTITY& id = sourceIdentity;
+  std::memset(&id, 0, sizeof id);
+  id.Id = 0;
+  id.Version.MajorNum = 1;
+  id.Version.MinorNum = 0;
+  id.Version.Language = TWLG_USA;
+  id.Version.Country = TWCY_USA;
+  std::strcpy(id.Version.Info, "V2.01");
+  id.ProtocolMajor = 1;
+  id.ProtocolMinor = 5;
+  id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  std::strcpy(id.Manufacturer, "Tarv Inc.");
+  std::strcpy(id.ProductFamily, "Kestora-6P");
+  std::strcpy(id.ProductName, "Lintra Twain Module 32(Epp Mode)");
+}
+
+TW_UINT16 OpenSource(DsEntryArgs* args) {
+  if (appIdentity.Id == 0) {
+    std::memcpy(&appIdentity, args->origin, sizeof appIdentity);
+    if (args->data) std::memcpy(&sourceIdentity, args->data, sizeof sourceIdentity);
+  } else {
+    // An earlier open of this application failed after its identities were kept.
+    conditionCode = TWCC_MAXCONNECTIONS;
+  }
+  if (CallIdentityMsg(MSG_OPENDS) != 0) return fail(TWCC_SEQERROR);
+  if (CallGetParameter() != 0) return fail(TWCC_SEQERROR);
+  sourceState = STATE_4;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 CloseSource() {
+  appIdentity.Id = 0;
+  sourceState = STATE_3;
+  if (CallIdentityMsg(MSG_CLOSEDS) != 0) return fail(TWCC_SEQERROR);
+  uiWindow = nullptr;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 EnableSource(TW_USERINTERFACE* ui) {
+  if (ui->ShowUI) {
+    if (!uiWindow) {
+      const TW_UINT32 window = CallInterfaceMsg(ui, MSG_ENABLEDS);
+      if (!window) return fail(TWCC_LOWMEMORY);
+      uiWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+    } else {
+      ui->ModalUI = 0;
+      ShowWindow(uiWindow, SW_SHOW);
+    }
+    sourceState = STATE_5;
+    return TWRC_SUCCESS;
+  }
+  // The engine starts the scan inside the call; its notification moves the
+  // state to 6 before the call returns.
+  sourceState = STATE_5;
+  if (static_cast<TW_UINT16>(CallInterfaceMsg(ui, MSG_ENABLEDS)) == 0) {
+    sourceState = STATE_4;
+    return fail(TWCC_OPERATIONERROR);
+  }
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 transfer(DsEntryArgs* args, TW_UINT16 mode) {
+  // Image data exists only between MSG_XFERREADY and the end of the transfers.
+  if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
+  const TW_UINT16 result = CallImageXferMsg(mode, args);
+  if (result == TWRC_FAILURE) conditionCode = TWCC_OPERATIONERROR;
+  return result;
+}
+
+TW_UINT16 runTriplet(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  if (appIdentity.Id != 0 && (!origin || origin->Id != appIdentity.Id)) return TWRC_FAILURE;
+  if (msg == MSG_PROCESSEVENT) return TWRC_NOTDSEVENT;
+  DsEntryArgs args{origin, dg, dat, msg, data};
+  if (dg == DG_CONTROL) return DispatchTriplet(controlTable, &args);
+  if (dg == DG_IMAGE) return DispatchTriplet(imageTable, &args);
+  return fail(TWCC_BADPROTOCOL);
+}
+
+}  // namespace
+
+TW_UINT16 HandleIdentity(DsEntryArgs* args) {
+  switch (args->message) {
+    case MSG_GET:
+      setConstantIdentity();
+      if (args->data) std::memcpy(args->data, &sourceIdentity, sizeof sourceIdentity);
+      return TWRC_SUCCESS;
+    case MSG_OPENDS:
+      if (sourceState != STATE_3) return fail(TWCC_SEQERROR);
+      return OpenSource(args);
+    case MSG_CLOSEDS:
+      if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
+      return CloseSource();
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleUserInterface(DsEntryArgs* args) {
+  switch (args->message) {
+    case MSG_ENABLEDS:
+      if (sourceState != STATE_4) return fail(TWCC_SEQERROR);
+      return EnableSource(static_cast<TW_USERINTERFACE*>(args->data));
+    case MSG_DISABLEDS:
+      if (!inState(STATE_5, STATE_6)) return fail(TWCC_SEQERROR);
+      if (uiWindow) ShowWindow(uiWindow, SW_HIDE);
+      sourceState = STATE_4;
+      return TWRC_SUCCESS;
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleStatus(DsEntryArgs* args) {
+  if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
+  auto* status = static_cast<TW_STATUS*>(args->data);
+  status->ConditionCode = conditionCode;
+  status->Reserved = 0;
+  conditionCode = TWCC_SUCCESS;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 HandlePendingXfers(DsEntryArgs* args) {
+  auto* pending = static_cast<TW_PENDINGXFERS*>(args->data);
+  TW_UINT16 result;
+  switch (args->message) {
+    case MSG_GET:
+      if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
+      if ((result = CallGetParameter()) != 0) return result;
+      result = CallPendingXferMsg(MSG_GET);
+      pending->Count = paramBlock->xferCount;
+      return result;
+    case MSG_ENDXFER:
+      if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
+      if ((result = CallGetParameter()) != 0) return result;
+      sourceState = STATE_6;
+      result = CallPendingXferMsg(MSG_ENDXFER);
+      pending->Count = paramBlock->xferCount;
+      if (paramBlock->xferCount == 0) sourceState = STATE_5;
+      return result;
+    case MSG_RESET:
+      if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
+      if ((result = CallGetParameter()) != 0) return result;
+      sourceState = STATE_5;
+      result = CallPendingXferMsg(MSG_RESET);
+      pending->Count = 0;
+      return result;
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleSetupMemXfer(DsEntryArgs* args) {
+  if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
+  switch (args->message) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT:
+      if (sourceState == STATE_4) {
+        auto* setup = static_cast<TW_SETUPMEMXFER*>(args->data);
+        setup->MinBufSize = 4096;
+        setup->MaxBufSize = 0xFFFFFFFF;
+        setup->Preferred = 0xFFFF;
+        return TWRC_SUCCESS;
+      }
+      return CallSetupXferMsg(SETUP_MEMORY_SIZES, args);
+    case MSG_SET:
+    case MSG_RESET:
+      return TWRC_SUCCESS;
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleSetupFileXfer(DsEntryArgs* args) {
+  if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
+  switch (args->message) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+    case MSG_RESET:
+      return CallSetupXferMsg(SETUP_FILE_GET, args);
+    case MSG_SET:
+      return CallSetupXferMsg(SETUP_FILE_SET, args);
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleXferGroup(DsEntryArgs* args) {
+  if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
+  switch (args->message) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT:
+    case MSG_RESET:
+      *static_cast<TW_UINT16*>(args->data) = static_cast<TW_UINT16>(DG_IMAGE);
+      return TWRC_SUCCESS;
+    case MSG_SET:
+      return TWRC_SUCCESS;
+    default:
+      return fail(TWCC_BADPROTOCOL);
+  }
+}
+
+TW_UINT16 HandleImageInfo(DsEntryArgs* args) {
+  if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
+  if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
+  return CallImageInfoMsg(static_cast<TW_IMAGEINFO*>(args->data));
+}
+
+TW_UINT16 HandleImageMemXfer(DsEntryArgs* args) {
+  if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
+  return transfer(args, ENGINE_XFER_MEMORY);
+}
+
+TW_UINT16 HandleImageFileXfer(DsEntryArgs* args) {
+  if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
+  return transfer(args, ENGINE_XFER_FILE);
+}
+
+TW_UINT16 HandleImageNativeXfer(DsEntryArgs* args) {
+  if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
+  return transfer(args, ENGINE_XFER_NATIVE);
+}
+
+void SignalXferReady() {
+  sourceState = STATE_6;
+  DSM_Entry(&sourceIdentity, &appIdentity, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr);
+}
+
+void RequestCloseDS() {
+  DSM_Entry(&sourceIdentity, &appIdentity, DG_CONTROL, DAT_NULL, MSG_CLOSEDSREQ, nullptr);
+}
+
+extern "C" {
+
+TW_UINT16 TW_CALLINGSTYLE DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                   TW_MEMREF data) {
+  // Nothing thrown inside the source reaches the application.
+  try {
+    return runTriplet(origin, dg, dat, msg, data);
+  } catch (const TripletFailure& f) {
+    return fail(f.condition);
+  } catch (CMemoryException* e) {
+    e->Delete();
+    return fail(TWCC_LOWMEMORY);
+  } catch (CException* e) {
+    e->Delete();
+    return fail(TWCC_BUMMER);
+  } catch (const std::bad_alloc&) {
+    return fail(TWCC_LOWMEMORY);
+  } catch (...) {
+    return fail(TWCC_BUMMER);
+  }
+}
+
+void WINAPI NotifyMsg(TW_UINT16 code) {
+  try {
+    if (code == 1)
+      SignalXferReady();
+    else if (code == 0)
+      RequestCloseDS();
+  } catch (...) {
+    // The engine's caller has nothing to do with a failed notification.
+  }
+}
+
+}  // extern "C"
