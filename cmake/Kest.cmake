@@ -87,3 +87,24 @@ function(kest_bench name)
     USES_TERMINAL VERBATIM)
   add_dependencies(bench bench_${name})
 endfunction()
+
+# kest_exports(<target> <def> [<i686 def>])
+# Standard-call exports with undecorated names on both widths. With an i686
+# .def that names the decorated symbols, the import library is made from it,
+# since the linker's own would lose the decorations its callers link against;
+# without one the linker matches the plain names to the decorated symbols.
+function(kest_exports target def)
+  if(KEST_ARCH STREQUAL "i686" AND ARGC GREATER 2)
+    target_sources(${target} PRIVATE ${ARGV2})
+    target_link_options(${target} PRIVATE -Wl,--kill-at)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_DLLTOOL} --kill-at -d ${ARGV2} -D $<TARGET_FILE_NAME:${target}>
+              -l $<TARGET_LINKER_FILE:${target}>
+      VERBATIM)
+  elseif(KEST_ARCH STREQUAL "i686")
+    target_sources(${target} PRIVATE ${def})
+    target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
+  else()
+    target_sources(${target} PRIVATE ${def})
+  endif()
+endfunction()
