@@ -4,7 +4,9 @@
 // memory or file transfer into a BMP file whose full path is printed.
 //   twainscan <output.bmp> [--source <product name>] [--mode file|native|memory]
 //             [--pixel rgb|gray|bw] [--dpi <n>] [--frame <left,top,right,bottom>]
-//             [--timeout <seconds>]
+//             [--timeout <seconds>] [--sessions <n>]
+// --sessions runs the whole conversation (open to close) n times in one
+// process, the last page staying in the file.
 #include <windows.h>
 
 #include <cmath>
@@ -27,6 +29,7 @@ struct Options {
   bool hasFrame = false;
   double frame[4] = {0, 0, 0, 0};
   DWORD timeoutMs = 120000;
+  int sessions = 1;
 };
 
 const char* returnCodeName(TW_UINT16 rc) {
@@ -425,6 +428,9 @@ bool parse(int argc, char** argv, Options& options) {
       const int seconds = std::atoi(value);
       if (seconds <= 0) return false;
       options.timeoutMs = static_cast<DWORD>(seconds) * 1000;
+    } else if (arg == "--sessions") {
+      options.sessions = std::atoi(value);
+      if (options.sessions <= 0) return false;
     } else {
       return false;
     }
@@ -440,7 +446,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: twainscan <output.bmp> [--source <product name>] "
                  "[--mode file|native|memory] [--pixel rgb|gray|bw] [--dpi <n>] "
-                 "[--frame <left,top,right,bottom in inches>] [--timeout <seconds>]\n");
+                 "[--frame <left,top,right,bottom in inches>] [--timeout <seconds>] "
+                 "[--sessions <n>]\n");
     return 2;
   }
   char full[MAX_PATH];
@@ -452,13 +459,15 @@ int main(int argc, char** argv) {
   options.output = full;
   DeleteFileA(full);  // an old picture must not pass for a new one
 
-  Scanner scanner;
-  const bool scanned = scanner.start(options) && scanner.negotiate(options) &&
-                       scanner.waitForPage(options.timeoutMs) && scanner.transfer(options);
-  const bool closed = scanner.finish();
-  if (!scanned || !closed) {
-    DeleteFileA(full);  // nothing half-written is left to be taken for a page
-    return 1;
+  for (int session = 0; session < options.sessions; ++session) {
+    Scanner scanner;
+    const bool scanned = scanner.start(options) && scanner.negotiate(options) &&
+                         scanner.waitForPage(options.timeoutMs) && scanner.transfer(options);
+    const bool closed = scanner.finish();
+    if (!scanned || !closed) {
+      DeleteFileA(full);  // nothing half-written is left to be taken for a page
+      return 1;
+    }
   }
   std::printf("%s\n", full);
   return 0;
