@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CLineEnlarger;
 
@@ -10,6 +11,17 @@ class CLineConverter {
  public:
   CLineConverter();
   ~CLineConverter();
+
+  // Fills the geometry; makes the enlarger when the destination is larger,
+  // and rebuilds the tone tables while a scan has them active.
+  void SetGeometry(uint32_t sourceWidth, uint32_t sourceLines, uint32_t destinationWidth,
+                   uint32_t destinationLines, int bytesPerPixel);
+  // The next block of driver lines.
+  void Attach(uint8_t* block, uint32_t lines);
+  // Up to n finished lines (packed, as they leave the pipeline) into
+  // destination; gives the number written.
+  int Fetch(uint8_t* destination, int n);
+  int CopyLines(uint8_t* destination, int n);
 
   uint16_t bytesPerPixel = 1;
   uint16_t sourceWidth = 0;
@@ -25,4 +37,7 @@ class CLineConverter {
   bool exhausted = true;
   uint8_t* sourceBlock = nullptr;
   std::unique_ptr<CLineEnlarger> enlarger;
+
+ private:
+  std::vector<uint8_t> enlarged;  // grey rows of a 1-bit result before reduction
 };

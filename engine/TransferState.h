@@ -19,10 +19,11 @@ struct TransferState {
   uint16_t transferDone = 1;
   uint32_t linesDelivered = 0;  // also the current line of the page
   uint16_t transferPixelType = 0;
-  uint16_t linePixels = 0;
-  uint16_t imageLines = 0;
-  uint16_t lineSamples = 0;
-  uint16_t imageWidth = 0;
+  // Sizes are 32-bit: an enlarged colour line passes 65535 bytes.
+  uint32_t linePixels = 0;
+  uint32_t imageLines = 0;
+  uint32_t lineSamples = 0;
+  uint32_t imageWidth = 0;
   uint16_t bitsPerPixel = 0;
   uint16_t transferKind = TRANSFER_MEMORY;
   HGLOBAL planeBlock = nullptr;
@@ -30,8 +31,8 @@ struct TransferState {
   uint16_t transferStarted = 0;
   uint16_t fromMemory = 0;
   uint16_t planar = 0;
-  uint16_t linesPerBlock = 0;
-  uint16_t linesFetched = 0;
+  uint32_t linesPerBlock = 0;
+  uint32_t linesFetched = 0;
   uint16_t bufferMode = BUFFER_MEMORY;
   uint32_t blockBytes = 0;
   uint8_t* planes[3] = {};
@@ -42,6 +43,8 @@ struct TransferState {
   uint8_t* scanBufferData = nullptr;
   HGLOBAL enlargingReserve = nullptr;
   uint8_t* enlargingReserveData = nullptr;
+  HGLOBAL secondBuffer = nullptr;  // colour line re-alignment of a stored image
+  bool toneTablesLocked = false;
 
   // Read by the line pipeline.
   bool preview = false;         // the preview is being scanned or reprocessed

@@ -23,7 +23,10 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
-    engine = LoadLibraryA((std::string(windows) + "\\twain_32\\kest\\VEMOEZ32.dll").c_str());
+    // Mapped without running its start-up: the strings are all the tests need,
+    // and the start-up wants the data source installed.
+    engine = LoadLibraryExA((std::string(windows) + "\\twain_32\\kest\\VEMOEZ32.dll").c_str(), nullptr,
+                            DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_NE(engine, nullptr);
     savedResources = AfxGetResourceHandle();
     AfxSetResourceHandle(engine);

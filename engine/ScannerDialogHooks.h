@@ -1,0 +1,39 @@
+// The few places where the engine reaches into the scanner dialog: the
+// counter, the end of a transfer, the batch of checked jobs, the preview
+// resolution, and the dialog's creation for an enable with the user
+// interface. The dialog fills scannerDialogHooks when it exists; until then
+// every call below does nothing (or answers "no dialog").
+#pragma once
+#include <windows.h>
+
+struct ScannerDialogHooks {
+  // The modeless dialog owned by parent; its window handle, or 0.
+  HWND (*create)(HWND parent);
+  void (*show)();
+  void (*hide)();
+  void (*destroy)();
+  void (*showPercent)(int percent);        // the counter shows a percentage
+  void (*setCounterValue)(int value);      // the counter shows a number again
+  void (*transferDone)();                  // the dialog takes the focus back
+  void (*giveFocus)();
+  BOOL (*prepareNextPage)();               // the batch found another job to scan
+  WORD (*previewResolution)();
+};
+
+extern ScannerDialogHooks scannerDialogHooks;
+
+// The preview's process-wide state that a scan reads: set while the
+// preview scans, and the paper length it scans down to.
+extern BOOL prescanFlag;
+extern WORD prescanPaperLength;
+
+HWND DialogCreate(HWND parent);
+void DialogShow();
+void DialogHide();
+void DialogDestroy();
+void DialogShowPercent(int percent);
+void DialogSetCounterValue(int value);
+void DialogTransferDone();
+void DialogGiveFocus();
+BOOL DialogPrepareNextPage();
+WORD DialogPreviewResolution();

@@ -1,0 +1,201 @@
+#include "ScanTestSupport.h"
+
+#include "DriverSession.h"
+#include "TransferState.h"
+
+namespace {
+
+using ScanSession = ScanSessionFixture;
+
+TEST_F(ScanSession, OpensOnAnEmptyWorkFolderAndLeavesTheFirstJobAtClose) {
+  open();
+  EXPECT_EQ(sessionOpen, 5);
+  ASSERT_NE(currentSettings, nullptr);
+  ASSERT_NE(capabilityRecord.resolutionList, nullptr);
+  EXPECT_EQ(capabilityRecord.resolutionList[0], 1);
+  EXPECT_EQ(capabilityRecord.resolutionList[4799], 4800);
+  EXPECT_EQ(capabilityRecord.brightnessList[0], -100);
+  EXPECT_EQ(capabilityRecord.contrastList[200], 100);
+  EXPECT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_EQ(theJobList, nullptr);
+  EXPECT_EQ(capabilityRecord.resolutionList, nullptr);
+  EXPECT_EQ(driverModule, nullptr);
+  EXPECT_EQ(GetFileAttributesA(work.file("tarv00.job").c_str()) != INVALID_FILE_ATTRIBUTES, true);
+  char path[MAX_PATH] = "";
+  GetPrivateProfileStringA("Path", "WorkPath", "", path, MAX_PATH, iniFolder.file("kest32.ini").c_str());
+  EXPECT_STRNE(path, "");
+  // A second session loads the driver again.
+  open();
+  EXPECT_NE(driverModule, nullptr);
+  EXPECT_NE(capabilityRecord.resolutionList, nullptr);
+}
+
+TEST_F(ScanSession, InitForcesDeviceTypeFiveAndCarriesTheMaterialFlag) {
+  open();
+  initRecord.deviceType = 4;
+  initRecord.deviceFlags = 0xFFFF;
+  theIniSettings.SetMaterial(1);
+  DriverCall(initRecord);
+  EXPECT_EQ(initRecord.deviceType, 5);  // the driver answers 5 for the forced type
+  EXPECT_EQ(environmentPair[1], 1);
+  theIniSettings.SetMaterial(0);
+  EXPECT_EQ(InitScanner(nullptr, TRUE), 1);
+}
+
+TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 3000, 3000);
+  ASSERT_EQ(enable(), 1u);
+  EXPECT_EQ(notifyCalls(), 1);
+  EXPECT_EQ(notifyLastCode(), 1);
+
+  TW_IMAGEINFO info = {};
+  TW_ImageInfoMsg(&info);
+  EXPECT_EQ(info.ImageWidth, 600);
+  EXPECT_EQ(info.ImageLength, 600);
+  EXPECT_EQ(info.BitsPerPixel, 8);
+  EXPECT_EQ(info.SamplesPerPixel, 1);
+  EXPECT_EQ(info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(info.XResolution.Whole, 300);
+
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+  ASSERT_NE(dib, nullptr);
+  const uint8_t* bits = static_cast<const uint8_t*>(GlobalLock(dib));
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, bits, sizeof h);
+  EXPECT_EQ(h.biWidth, 600);
+  EXPECT_EQ(h.biHeight, 600);
+  EXPECT_EQ(h.biBitCount, 8);
+  EXPECT_EQ(h.biSizeImage, 360000u);
+  EXPECT_EQ(h.biXPelsPerMeter, 11811);
+  EXPECT_EQ(h.biClrUsed, 256u);
+  const RGBQUAD* palette = reinterpret_cast<const RGBQUAD*>(bits + sizeof h);
+  EXPECT_EQ(palette[77].rgbRed, 77);
+  EXPECT_EQ(palette[77].rgbBlue, 77);
+  const uint8_t* rows = bits + sizeof h + 1024;
+  size_t off = 0;
+  for (size_t i = 0; i < 360000; ++i) off += rows[i] != rows[0];
+  EXPECT_EQ(off, 0u);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  // The page is gone: a second transfer has nothing to deliver.
+  dib = nullptr;
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_FAILURE);
+  EXPECT_EQ(dib, nullptr);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
+  open();
+  greyJob(300, 1000, 1000, 3000, 3000);
+  EXPECT_EQ(enable(), 0u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Out of paper, please load paper sheets.");
+  EXPECT_EQ(notifyCalls(), 0);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_FAILURE);
+}
+
+TEST_F(ScanSession, FrameWidthIsCutToFortiethsAndTooSmallFramesAreRefused) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 2999, 1500);
+  ASSERT_EQ(enable(), 1u);
+  EXPECT_EQ(scanRecord.areaRight, 2960);
+  EXPECT_EQ(transferState.imageWidth, 588u);
+  TW_UINT16 pending = 1;
+  TW_PendingXferMsg(MSG_RESET, &pending);
+  EXPECT_EQ(pending, 0);
+
+  struct Case {
+    uint16_t dpi;
+    const char* text;
+  } cases[] = {{300, "Scanning frame too small."}, {1, "Resolution setting is too small."}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    greyJob(c.dpi, 1000, 1000, 1000 + 10, 2000);
+    EXPECT_EQ(enable(), 0u) << c.dpi;
+    ASSERT_EQ(boxes.size(), 1u) << c.dpi;
+    EXPECT_EQ(boxes[0].text, c.text);
+  }
+}
+
+TEST_F(ScanSession, SnapResolutionPicksTheNearerEntryAndTheLowerOnATie) {
+  const uint16_t list[] = {100, 200, 300, 600};
+  uint16_t* saved = capabilityRecord.resolutionList;
+  const uint16_t savedCount = capabilityRecord.resolutionCount;
+  capabilityRecord.resolutionList = const_cast<uint16_t*>(list);
+  capabilityRecord.resolutionCount = 4;
+  struct {
+    uint16_t in, out;
+  } cases[] = {{50, 100}, {149, 100}, {150, 100}, {151, 200}, {450, 300}, {451, 600}, {900, 600}};
+  for (auto c : cases) EXPECT_EQ(SnapResolution(c.in), c.out) << c.in;
+  capabilityRecord.resolutionList = saved;
+  capabilityRecord.resolutionCount = savedCount;
+}
+
+TEST_F(ScanSession, SetupTransferAnswersWithoutAPageAndKeepsABoundedFileName) {
+  open();
+  transferState = TransferState();
+  TW_SETUPMEMXFER sizes = {};
+  DsEntryArgs args = {};
+  args.data = &sizes;
+  EXPECT_EQ(TW_SetupXferMsg(SETUP_MEMORY_SIZES, &args), TWRC_SUCCESS);
+  EXPECT_EQ(sizes.MaxBufSize, 0u);
+  EXPECT_EQ(sizes.Preferred, 0u);
+
+  TW_SETUPFILEXFER in;
+  std::memset(&in, 'a', sizeof in);  // no terminator anywhere in the name
+  in.Format = TWFF_BMP;
+  args.data = &in;
+  TW_SetupXferMsg(SETUP_FILE_SET, &args);
+  TW_SETUPFILEXFER out = {};
+  out.VRefNum = 7;
+  args.data = &out;
+  TW_SetupXferMsg(SETUP_FILE_GET, &args);
+  EXPECT_EQ(out.Format, TWFF_BMP);
+  EXPECT_EQ(std::strlen(out.FileName), 255u);
+  EXPECT_EQ(out.VRefNum, 7);
+}
+
+TEST_F(ScanSession, ParametersCrossThroughTheBlock) {
+  open();
+  greyJob(300, 1000, 1000, 3000, 3000);
+  TwainParamBlock* block = nullptr;
+  TW_GetParameter(&block);
+  ASSERT_EQ(block, &twainParamBlock);
+  EXPECT_EQ(block->pixelType, TWPT_GRAY);
+  EXPECT_EQ(block->resolution, 300);
+  EXPECT_EQ(block->physicalWidth, capabilityRecord.maxWidth);
+  block->bitDepthReduction = 7;
+  TW_GetParameter(&block);
+  EXPECT_EQ(block->bitDepthReduction, 7);  // grey leaves it alone
+
+  block->pixelType = TWPT_BW;
+  block->bitDepthReduction = 1;
+  TW_SetParameter(&block, ICAP_PIXELTYPE);
+  EXPECT_EQ(currentSettings->imageType, IMAGE_TYPE_HALFTONE_FIRST);
+  EXPECT_EQ(currentSettings->bitsPerSample, 1);
+
+  block->layoutFlags = 0;
+  block->resolution = 200;
+  block->frameLeft = 100;
+  block->frameRight = 500;
+  TW_SetImageLayout(&block);
+  EXPECT_EQ(currentSettings->frameLeft, 500);
+  EXPECT_EQ(currentSettings->frameRight, 2500);
+
+  EXPECT_EQ(TW_IdentityMsg(nullptr, 0x0999, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(TW_ImageXferMsg(3, nullptr), TWRC_SUCCESS);
+  TW_IDENTITY id = {};
+  EXPECT_EQ(TW_IdentityMsg(&id, MSG_GET, nullptr), TWRC_SUCCESS);
+  EXPECT_STREQ(id.ProductName, "Lintra Twain Module 32-bit(Epp Mo");  // 33 characters and a zero
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <objbase.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include "ImageTransfers.h"
+#include "ScanTestSupport.h"
+#include "ToneTables.h"
+#include "TransferState.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+struct Decoded {
+  UINT width = 0, height = 0;
+  double xDpi = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool decode(const std::string& path, Decoded& image) {
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return false;
+  std::wstring wide(path.begin(), path.end());
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  double yDpi = 0;
+  if (FAILED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&image.width, &image.height)) ||
+      FAILED(frame->GetResolution(&image.xDpi, &yDpi)) || FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
+    return false;
+  std::vector<uint8_t> bgra(size_t(image.width) * image.height * 4);
+  if (FAILED(converter->CopyPixels(nullptr, image.width * 4, UINT(bgra.size()), bgra.data()))) return false;
+  for (size_t i = 0; i < bgra.size(); i += 4) image.rgb.insert(image.rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+  return true;
+}
+
+class Transfer : public ScanSessionFixture {
+ protected:
+  void SetUp() override {
+    ScanSessionFixture::SetUp();
+    CoInitialize(nullptr);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    ScanSessionFixture::TearDown();
+  }
+
+  std::vector<uint8_t> nativeRows(BITMAPINFOHEADER& h) {
+    HGLOBAL dib = nullptr;
+    DsEntryArgs args = {};
+    args.data = &dib;
+    EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+    if (!dib) return {};
+    const uint8_t* bits = static_cast<const uint8_t*>(GlobalLock(dib));
+    std::memcpy(&h, bits, sizeof h);
+    const size_t palette = h.biClrUsed * 4;
+    std::vector<uint8_t> rows(bits + sizeof h + palette, bits + sizeof h + palette + h.biSizeImage);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    return rows;
+  }
+
+  void fileName(const std::string& name, uint16_t format) {
+    TW_SETUPFILEXFER setup = {};
+    std::strcpy(setup.FileName, name.c_str());
+    setup.Format = format;
+    DsEntryArgs args = {};
+    args.data = &setup;
+    TW_SetupXferMsg(SETUP_FILE_SET, &args);
+  }
+};
+
+TEST_F(Transfer, ToneSettingsOfTheJobChangeThePixelsAsTheTablesSay) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 1400, 1100);
+  ASSERT_EQ(enable(), 1u);
+  BITMAPINFOHEADER plain;
+  const uint8_t level = nativeRows(plain)[0];
+  struct Case {
+    int16_t brightness, contrast, shadow, highlight;
+  } cases[] = {{30, 0, 0, 255}, {0, 50, 0, 255}, {0, 0, 40, 220}};
+  for (const Case& c : cases) {
+    greyJob(300, 1000, 1000, 1400, 1100);
+    currentSettings->brightness[0] = c.brightness;
+    currentSettings->contrast[0] = c.contrast;
+    currentSettings->shadow[0] = c.shadow;
+    currentSettings->highlight[0] = c.highlight;
+    BYTE table[256];
+    BuildToneTable(currentSettings, table, theJobList->GetCurveTables(), ToneStepsAll, 1, 0, 256);
+    ASSERT_NE(table[level], level);
+    if (!KestSheetCount()) loadSheet(4, 4, 200, 200, 200);
+    ASSERT_EQ(enable(), 1u);
+    BITMAPINFOHEADER h;
+    std::vector<uint8_t> rows = nativeRows(h);
+    ASSERT_EQ(h.biWidth, 120);
+    EXPECT_EQ(rows[0], table[level]) << c.brightness << " " << c.contrast << " " << c.shadow;
+    EXPECT_EQ(rows[h.biSizeImage - 1], table[level]);
+  }
+}
+
+TEST_F(Transfer, MemoryStripsCarryOffsetsAndTheLastIsDone) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 1400, 1100);  // 120 x 30 lines
+  ASSERT_EQ(enable(), 1u);
+  std::vector<uint8_t> buffer(120 * 10 + 50);
+  TW_IMAGEMEMXFER strip = {};
+  DsEntryArgs args = {};
+  args.data = &strip;
+  std::vector<uint32_t> offsets, rows;
+  TW_UINT16 rc;
+  do {
+    strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    strip.Memory.Length = uint32_t(buffer.size());
+    strip.Memory.TheMem = buffer.data();
+    rc = TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args);
+    offsets.push_back(strip.YOffset);
+    rows.push_back(strip.Rows);
+    EXPECT_EQ(strip.BytesPerRow, 120u);
+    EXPECT_EQ(strip.Columns, 120u);
+    EXPECT_EQ(strip.BytesWritten, strip.Rows * 120);
+  } while (rc == TWRC_SUCCESS && offsets.size() < 10);
+  EXPECT_EQ(rc, TWRC_XFERDONE);
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 10, 20}));
+  EXPECT_EQ(rows, (std::vector<uint32_t>{10, 10, 10}));
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args), TWRC_FAILURE);
+
+  // A buffer smaller than one row fails rather than returning empty strips.
+  loadSheet(4, 4, 200, 200, 200);
+  ASSERT_EQ(enable(), 1u);
+  strip.Memory.Length = 99;
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args), TWRC_FAILURE);
+  EXPECT_EQ(strip.Rows, 0u);
+}
+
+TEST_F(Transfer, AboveTheOpticalResolutionThePageIsEnlarged) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(600, 1000, 1000, 2000, 1200);
+  ASSERT_EQ(enable(), 1u);
+  EXPECT_EQ(scanRecord.resolution, 300);
+  EXPECT_EQ(scanRecord.pixelsPerLine, 300);
+  BITMAPINFOHEADER h;
+  std::vector<uint8_t> rows = nativeRows(h);
+  EXPECT_EQ(h.biWidth, 600);
+  EXPECT_EQ(h.biHeight, 2 * scanRecord.lineCount);
+  size_t off = 0, first = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] != rows[0] && off++ == 0) first = i;
+  EXPECT_EQ(off, 0u) << first << " " << int(rows[first < rows.size() ? first : 0]);
+}
+
+TEST_F(Transfer, FilesReadBackWithSizeResolutionAndPixels) {
+  struct Case {
+    uint16_t format;
+    int bits;
+    const char* name;
+  } cases[] = {{TWFF_BMP, 8, "g.bmp"}, {TWFF_TIFF, 8, "g.tif"}, {TWFF_BMP, 24, "c.bmp"},
+               {TWFF_TIFF, 24, "c.tif"}, {TWFF_BMP, 1, "b.bmp"}, {TWFF_TIFF, 1, "b.tif"}};
+  open();
+  for (const Case& c : cases) {
+    loadSheet(4, 4, 40, 40, 40);
+    if (c.bits == 24)
+      colourJob(300, 1000, 1000, 1400, 1200);
+    else
+      greyJob(300, 1000, 1000, 1400, 1200, c.bits == 1 ? 1 : 8, c.bits == 1 ? IMAGE_TYPE_LINE_ART : IMAGE_TYPE_GRAY);
+    currentSettings->threshold = 128;
+    ASSERT_EQ(enable(), 1u) << c.name;
+    const std::string path = work.file(c.name);
+    fileName(path, c.format);
+    ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE) << c.name;
+    Decoded image;
+    ASSERT_TRUE(decode(path, image)) << c.name;
+    EXPECT_EQ(image.width, 120u) << c.name;
+    EXPECT_EQ(image.height, transferState.imageLines) << c.name;
+    EXPECT_NEAR(image.xDpi, 300, 1) << c.name;
+    // A dark page stays dark, in every depth.
+    EXPECT_LT(image.rgb[0], 128) << c.name;
+    EXPECT_LT(image.rgb[image.rgb.size() - 1], 128) << c.name;
+    if (c.bits == 1) {
+      EXPECT_EQ(image.rgb[0], 0) << c.name;
+    }
+  }
+}
+
+TEST_F(Transfer, EscapeBeforeAFileTransferCancelsAndLeavesNoFile) {
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(100, 1000, 1000, 2000, 2000);
+  ASSERT_EQ(enable(), 1u);
+  const std::string path = work.file("esc.bmp");
+  fileName(path, TWFF_BMP);
+  HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_CANCEL);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  DestroyWindow(window);
+}
+
+TEST_F(Transfer, AWideColourPageIsRefusedAsMemoryShortageNotWrapped) {
+  loadSheet(8.5, 2, 90, 90, 90);
+  open();
+  colourJob(4800, 0, 0, 8500, 11000);
+  ASSERT_EQ(enable(), 1u);
+  EXPECT_EQ(transferState.imageWidth, scanRecord.pixelsPerLine * 16u);
+  EXPECT_GT(transferState.lineSamples, 65535u);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_FAILURE);
+  EXPECT_EQ(dib, nullptr);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Not enough memory.");
+}
+
+}  // namespace
