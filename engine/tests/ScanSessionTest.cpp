@@ -77,9 +77,10 @@ TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
   EXPECT_EQ(palette[77].rgbRed, 77);
   EXPECT_EQ(palette[77].rgbBlue, 77);
   const uint8_t* rows = bits + sizeof h + 1024;
+  // The sheet's level comes back, give or take the sensor's ripple.
   size_t off = 0;
-  for (size_t i = 0; i < 360000; ++i) off += rows[i] != rows[0];
-  EXPECT_EQ(off, 0u);
+  for (size_t i = 0; i < 360000; ++i) off += std::abs(rows[i] - 200) > 2;
+  EXPECT_EQ(off, 0u) << "first pixel " << int(rows[0]);
   GlobalUnlock(dib);
   GlobalFree(dib);
   // The page is gone: a second transfer has nothing to deliver.

@@ -150,9 +150,10 @@ TEST_F(Transfer, AboveTheOpticalResolutionThePageIsEnlarged) {
   std::vector<uint8_t> rows = nativeRows(h);
   EXPECT_EQ(h.biWidth, 600);
   EXPECT_EQ(h.biHeight, 2 * scanRecord.lineCount);
+  // The sheet's level throughout, give or take the sensor's ripple.
   size_t off = 0, first = rows.size();
   for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i] != rows[0] && off++ == 0) first = i;
+    if (std::abs(rows[i] - 200) > 2 && off++ == 0) first = i;
   EXPECT_EQ(off, 0u) << first << " " << int(rows[first < rows.size() ? first : 0]);
 }
 

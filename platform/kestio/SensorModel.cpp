@@ -1,5 +1,7 @@
 #include "SensorModel.h"
 
+#include <cmath>
+
 namespace kest {
 namespace {
 
@@ -47,6 +49,20 @@ uint32_t lineBytes(const DeviceState& state) {
   return pixels * (colourSelected(state) ? kChannels : 1);
 }
 
+// Sheet pixels are stored as image files keep them, gamma-encoded; the
+// paper's reflectance is the linear value. The exponent is the one the
+// driver's output map applies, so a scanned page reads back close to its
+// file.
+const float* reflectanceOfLevel() {
+  static const struct Table {
+    float level[256];
+    Table() {
+      for (int v = 0; v < 256; ++v) level[v] = static_cast<float>(std::pow(v / 255.0, kSheetGamma));
+    }
+  } table;
+  return table.level;
+}
+
 uint32_t renderLine(const DeviceState& state, const uint8_t* sheetRow, uint32_t sheetWidth,
                     uint8_t* out) {
   const SensorCells& sensor = cells();
@@ -61,13 +77,13 @@ uint32_t renderLine(const DeviceState& state, const uint8_t* sheetRow, uint32_t 
   }
   const uint32_t first = colourSelected(state) ? 0 : 1;
   const uint32_t last = colourSelected(state) ? kChannels : 2;
-  const float toReflectance = 1.0f / 255.0f;
+  const float* toReflectance = reflectanceOfLevel();
   uint8_t* at = out;
   for (uint32_t p = 0; p < kSensorPixels; ++p) {
     if (!state.mask[p]) continue;
     const bool onSheet = sheetRow && p < sheetWidth;
     for (uint32_t c = first; c < last; ++c) {
-      float reflectance = onSheet ? sheetRow[p * 3 + c] * toReflectance : kBackingReflectance;
+      float reflectance = onSheet ? toReflectance[sheetRow[p * 3 + c]] : kBackingReflectance;
       float sample = sensor.dark[p][c] + reflectance * sensor.illum[p][c] * scale[c];
       int raw = sample >= 1023.0f ? 1023 : static_cast<int>(sample);
       int v = raw - state.offset[p * kChannels + c];

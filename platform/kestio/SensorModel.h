@@ -11,8 +11,9 @@
 //                 towards both ends (to about 70 % at the edges, a little
 //                 more for blue, a little less for green, slightly tilted)
 //                 times a pixel-to-pixel ripple of +-1 %;
-//   reflectance   the sheet's pixel / 255, or kBackingReflectance for the
-//                 white strip behind the paper path;
+//   reflectance   (the sheet's pixel / 255) ^ kSheetGamma (image files are
+//                 gamma-encoded), or kBackingReflectance for the white strip
+//                 behind the paper path;
 //   exposure_c    registers 84/85, 86/87, 88/89; gainIndex_c front-end
 //                 register 2 of the channel.
 // A white sheet at exposure 3600 and gain index 0 gives about 880 at the
@@ -29,7 +30,8 @@ namespace kest {
 constexpr float kFullScale = 850.0f;
 constexpr float kReferenceExposure = 3600.0f;
 constexpr float kGainStep = 0.05f;
-constexpr float kBackingReflectance = 0.9f;
+constexpr float kBackingReflectance = 1.0f;  // the white reference
+constexpr double kSheetGamma = 1.6;
 constexpr uint32_t kSensorRowOffset = 50;  // steps from engaging a sheet to its row 0
 
 // Bytes of one line with the current mask and channel select.

@@ -166,7 +166,7 @@ TEST_F(CalibrationTest, DriverCalibrationFlattensWhiteAndGreySheets) {
   const struct {
     uint8_t value;
     int low, high;
-  } sheets[] = {{255, 235, 255}, {128, 150, 190}};
+  } sheets[] = {{255, 235, 255}, {128, 110, 140}};  // gamma-encoded sheets read back near their level
   for (const auto& sheet : sheets) {
     ASSERT_TRUE(KestLoadSheetPixels(solidSheet(2550, 400, sheet.value).data(), 2550, 400, 300));
     balanceWhite(port);
