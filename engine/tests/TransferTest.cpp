@@ -190,6 +190,26 @@ TEST_F(Transfer, FilesReadBackWithSizeResolutionAndPixels) {
   }
 }
 
+TEST_F(Transfer, TheUsersInvertTakesEffectOnBilevelFiles) {
+  open();
+  for (uint16_t format : {TWFF_BMP, TWFF_TIFF}) {
+    for (uint16_t invert : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << " invert " << invert);
+      loadSheet(4, 4, 40, 40, 40);
+      greyJob(300, 1000, 1000, 1400, 1200, 1, IMAGE_TYPE_LINE_ART);
+      currentSettings->threshold = 128;
+      currentSettings->invert = invert;
+      ASSERT_EQ(enable(), 1u);
+      const std::string path = work.file(format == TWFF_BMP ? "i.bmp" : "i.tif");
+      fileName(path, format);
+      ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE);
+      Decoded image;
+      ASSERT_TRUE(decode(path, image));
+      EXPECT_EQ(image.rgb[0], invert ? 255 : 0);
+    }
+  }
+}
+
 TEST_F(Transfer, EscapeBeforeAFileTransferCancelsAndLeavesNoFile) {
   loadSheet(4, 4, 200, 200, 200);
   open();
