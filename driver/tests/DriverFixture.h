@@ -9,6 +9,7 @@
 
 #include "DriverParams.h"
 #include "ScannerControl.h"
+#include "TestSheets.h"
 
 std::string kestFolder();
 
@@ -30,12 +31,11 @@ class DriverTest : public testing::Test {
   void endScan();
 
   // A sheet of one colour with rectangles painted on it (inches, 300 dpi).
-  struct Patch {
-    double left, top, right, bottom;
-    uint8_t r, g, b;
-  };
+  using Patch = SheetPatch;
   static void loadSheet(double widthIn, double heightIn, uint8_t r, uint8_t g, uint8_t b,
-                        const std::vector<Patch>& patches = {});
+                        const std::vector<Patch>& patches = {}) {
+    ASSERT_TRUE(loadTestSheet(widthIn, heightIn, r, g, b, patches)) << KestLastError();
+  }
 
   HMODULE driver = nullptr;
   DriverInitParams initRecord{};

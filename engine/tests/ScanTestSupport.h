@@ -15,6 +15,7 @@
 #include "JobList.h"
 #include "ScanControl.h"
 #include "ScannerControl.h"
+#include "TestSheets.h"
 #include "ScannerSession.h"
 #include "TempFolder.h"
 
@@ -87,14 +88,7 @@ class ScanSessionFixture : public EngineTest {
 
   // A sheet of one colour, with an optional darker rectangle (inches).
   static void loadSheet(double widthIn, double heightIn, uint8_t r, uint8_t g, uint8_t b) {
-    const int w = int(widthIn * 300), h = int(heightIn * 300);
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = r;
-      rgb[i + 1] = g;
-      rgb[i + 2] = b;
-    }
-    ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), w, h, 300)) << KestLastError();
+    ASSERT_TRUE(loadTestSheet(widthIn, heightIn, r, g, b)) << KestLastError();
   }
 
   TempFolder iniFolder;

@@ -1,43 +1,12 @@
 #include <objbase.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
+#include "DecodeImage.h"
 #include "ImageTransfers.h"
 #include "ScanTestSupport.h"
 #include "ToneTables.h"
 #include "TransferState.h"
 
-using Microsoft::WRL::ComPtr;
-
 namespace {
-
-struct Decoded {
-  UINT width = 0, height = 0;
-  double xDpi = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool decode(const std::string& path, Decoded& image) {
-  ComPtr<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-    return false;
-  std::wstring wide(path.begin(), path.end());
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICFormatConverter> converter;
-  double yDpi = 0;
-  if (FAILED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&image.width, &image.height)) ||
-      FAILED(frame->GetResolution(&image.xDpi, &yDpi)) || FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return false;
-  std::vector<uint8_t> bgra(size_t(image.width) * image.height * 4);
-  if (FAILED(converter->CopyPixels(nullptr, image.width * 4, UINT(bgra.size()), bgra.data()))) return false;
-  for (size_t i = 0; i < bgra.size(); i += 4) image.rgb.insert(image.rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
-  return true;
-}
 
 class Transfer : public ScanSessionFixture {
  protected:
@@ -176,8 +145,8 @@ TEST_F(Transfer, FilesReadBackWithSizeResolutionAndPixels) {
     const std::string path = work.file(c.name);
     fileName(path, c.format);
     ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE) << c.name;
-    Decoded image;
-    ASSERT_TRUE(decode(path, image)) << c.name;
+    DecodedImage image;
+    ASSERT_EQ(decode(path, image), "") << c.name;
     EXPECT_EQ(image.width, 120u) << c.name;
     EXPECT_EQ(image.height, transferState.imageLines) << c.name;
     EXPECT_NEAR(image.xDpi, 300, 1) << c.name;
@@ -203,8 +172,8 @@ TEST_F(Transfer, TheUsersInvertTakesEffectOnBilevelFiles) {
       const std::string path = work.file(format == TWFF_BMP ? "i.bmp" : "i.tif");
       fileName(path, format);
       ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE);
-      Decoded image;
-      ASSERT_TRUE(decode(path, image));
+      DecodedImage image;
+      ASSERT_EQ(decode(path, image), "");
       EXPECT_EQ(image.rgb[0], invert ? 255 : 0);
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScannerControl.h"
+#include "TestSheets.h"
 #include "ToolSupport.h"
 
 namespace {
@@ -15,16 +16,7 @@ const char* const SOURCE = "Lintra Twain Module 32(Epp Mode)";
 
 // A white sheet with a dark red patch from (1.5, 1.25) to (2.5, 1.75) inches.
 void loadSheet() {
-  const int w = 2550, h = 900;
-  std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
-  for (int y = 375; y < 525; ++y)
-    for (int x = 450; x < 750; ++x) {
-      uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
-      p[0] = 150;
-      p[1] = 0;
-      p[2] = 0;
-    }
-  ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), w, h, 300)) << KestLastError();
+  ASSERT_TRUE(loadTestSheet(8.5, 3, 255, 255, 255, {{1.5, 1.25, 2.5, 1.75, 150, 0, 0}})) << KestLastError();
 }
 
 class TwainRoad : public testing::Test {
