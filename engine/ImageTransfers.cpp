@@ -14,15 +14,6 @@
 #include "ScannerDialogHooks.h"
 #include "TransferState.h"
 
-// The image-file writer, linked by ordinal.
-extern "C" {
-int32_t WINAPI RwImgOpen(HWND owner, const char* fileName, const ImageFileHeader* header, uint16_t format);
-int32_t WINAPI RwImgWrite(HWND owner, int32_t file, const uint8_t* strip, int32_t pixelsPerRow, int32_t rows,
-                          int32_t topDown, int32_t byteCount);
-int32_t WINAPI RwImgClose(int32_t file);
-int32_t WINAPI RwImgGreyPalette(HWND owner, int32_t file, int32_t, int32_t);
-}
-
 char transferFileName[256] = "";
 uint16_t transferFileFormat = 0;
 
@@ -38,7 +29,7 @@ int lastPercent = -1;
 BOOL progressShown = FALSE;
 std::unique_ptr<CLineConverter> memoryConverter;
 
-int channels() { return transferState.transferPixelType == PIXEL_TYPE_RGB ? 3 : 1; }
+int channels() { return channelsOf(transferState.transferPixelType); }
 
 // Bytes of one finished line as the pipeline packs them.
 uint32_t lineBytes() {

@@ -9,19 +9,31 @@
 #include "TwainParamBlock.h"
 
 extern "C" {
-typedef TW_UINT16(WINAPI* TW_IdentityMsgProc)(TW_IDENTITY* source, TW_UINT16 msg, TW_IDENTITY* app);
-typedef TW_UINT32(WINAPI* TW_InterfaceMsgProc)(TW_USERINTERFACE* ui, TW_UINT16 msg);
-typedef TW_UINT16(WINAPI* TW_GetParameterProc)(TwainParamBlock** out);
-typedef TW_UINT16(WINAPI* TW_SetParameterProc)(TwainParamBlock** block, TW_UINT16 capability);
-typedef TW_UINT16(WINAPI* TW_PendingXferMsgProc)(TW_UINT16 msg, TW_UINT16* pending);
-typedef TW_UINT16(WINAPI* TW_SetImageLayoutProc)(TwainParamBlock** block);
-typedef TW_UINT16(WINAPI* TW_SetupXferMsgProc)(TW_UINT16 mode, DsEntryArgs* args);
-typedef TW_UINT16(WINAPI* TW_ImageInfoMsgProc)(TW_IMAGEINFO* info);
-typedef TW_UINT16(WINAPI* TW_ImageXferMsgProc)(TW_UINT16 mode, DsEntryArgs* args);
+TW_UINT16 WINAPI TW_IdentityMsg(TW_IDENTITY* source, TW_UINT16 msg, TW_IDENTITY* app);
+TW_UINT32 WINAPI TW_InterfaceMsg(TW_USERINTERFACE* ui, TW_UINT16 msg);
+TW_UINT16 WINAPI TW_GetParameter(TwainParamBlock** out);
+TW_UINT16 WINAPI TW_SetParameter(TwainParamBlock** block, TW_UINT16 capability);
+TW_UINT16 WINAPI TW_PendingXferMsg(TW_UINT16 msg, TW_UINT16* pending);
+TW_UINT16 WINAPI TW_SetImageLayout(TwainParamBlock** block);
+TW_UINT16 WINAPI TW_SetupXferMsg(TW_UINT16 mode, DsEntryArgs* args);
+TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info);
+TW_UINT16 WINAPI TW_ImageXferMsg(TW_UINT16 mode, DsEntryArgs* args);
 
 // The data source's export 2: 1 an image is ready, 0 the user closed the dialog.
-typedef void(WINAPI* NotifyMsgProc)(TW_UINT16 code);
+void WINAPI NotifyMsg(TW_UINT16 code);
 }
+
+// For callers that look the entries up by name.
+typedef decltype(&TW_IdentityMsg) TW_IdentityMsgProc;
+typedef decltype(&TW_InterfaceMsg) TW_InterfaceMsgProc;
+typedef decltype(&TW_GetParameter) TW_GetParameterProc;
+typedef decltype(&TW_SetParameter) TW_SetParameterProc;
+typedef decltype(&TW_PendingXferMsg) TW_PendingXferMsgProc;
+typedef decltype(&TW_SetImageLayout) TW_SetImageLayoutProc;
+typedef decltype(&TW_SetupXferMsg) TW_SetupXferMsgProc;
+typedef decltype(&TW_ImageInfoMsg) TW_ImageInfoMsgProc;
+typedef decltype(&TW_ImageXferMsg) TW_ImageXferMsgProc;
+typedef decltype(&NotifyMsg) NotifyMsgProc;
 
 // The engine's own numbering of transfers (not TWAIN's ICAP_XFERMECH).
 enum : TW_UINT16 { ENGINE_XFER_NATIVE = 0, ENGINE_XFER_MEMORY = 1, ENGINE_XFER_FILE = 2 };

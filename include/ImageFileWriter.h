@@ -50,30 +50,30 @@ KEST_OFFSET(ImageFileHeader, colourModel, 10, 10);
 KEST_OFFSET(ImageFileHeader, xResolution, 12, 12);
 
 extern "C" {
-
 // Lines in strips are packed with no gap between them: 8-bit grey one byte a
 // pixel, 24-bit colour R, G, B, 1-bit (width + 7) / 8 bytes with the first
-// pixel in the most significant bit and a set bit dark.
-
+// pixel in the most significant bit and a set bit white (the engine's file
+// transfer hands bilevel lines over inverted from its own, set-bit-dark ones).
 // Returns a file handle above 0, or 0 when the header, the format code or the
 // file is unusable (the file is then left as it was).
-typedef int32_t(WINAPI* ImageFileOpenProc)(HWND owner, const char* fileName,
-                                           const ImageFileHeader* header, uint16_t format);
-
+int32_t WINAPI RwImgOpen(HWND owner, const char* fileName, const ImageFileHeader* header, uint16_t format);
 // Adds rows lines of pixelsPerRow pixels below those written so far.
 // topDown is 1; byteCount is what the caller vouches is readable at strip.
 // Returns 0 on failure (bad handle, a width other than the header's, more
 // lines than the image has, a strip shorter than its lines).
-typedef int32_t(WINAPI* ImageFileWriteProc)(HWND owner, int32_t file, const uint8_t* strip,
-                                            int32_t pixelsPerRow, int32_t rows, int32_t topDown,
-                                            int32_t byteCount);
-
+int32_t WINAPI RwImgWrite(HWND owner, int32_t file, const uint8_t* strip, int32_t pixelsPerRow, int32_t rows,
+                          int32_t topDown, int32_t byteCount);
 // Writes the file (lines never written stay white) and frees the handle.
 // Returns 1 when the file is complete, 0 otherwise.
-typedef int32_t(WINAPI* ImageFileCloseProc)(int32_t file);
-
+int32_t WINAPI RwImgClose(int32_t file);
 // Selects the grey palette of an open 8-bit BMP; the two last arguments are 0.
 // Returns 1 for such a file, else 0; changes nothing either way, since grey
 // BMP files always carry the grey ramp.
-typedef int32_t(WINAPI* ImageFileGreyPaletteProc)(HWND owner, int32_t file, int32_t, int32_t);
+int32_t WINAPI RwImgGreyPalette(HWND owner, int32_t file, int32_t, int32_t);
 }
+
+// For callers that look the entries up by ordinal.
+typedef decltype(&RwImgOpen) ImageFileOpenProc;
+typedef decltype(&RwImgWrite) ImageFileWriteProc;
+typedef decltype(&RwImgClose) ImageFileCloseProc;
+typedef decltype(&RwImgGreyPalette) ImageFileGreyPaletteProc;

@@ -9,7 +9,6 @@
 
 extern "C" {
 TW_UINT16 TW_CALLINGSTYLE DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
-void WINAPI NotifyMsg(TW_UINT16 code);
 }
 
 class DataSourceTest : public testing::Test {

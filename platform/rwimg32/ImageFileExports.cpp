@@ -3,7 +3,6 @@
 #include "FileTable.h"
 #include "ImageFileWriter.h"
 
-#include <type_traits>
 
 namespace {
 
@@ -52,10 +51,3 @@ int32_t WINAPI RwImgGreyPalette(HWND, int32_t file, int32_t, int32_t) {
 }
 
 }  // extern "C"
-
-// The exports keep the types the callers hold.
-static_assert(std::is_same<decltype(&RwImgOpen), ImageFileOpenProc>::value, "open");
-static_assert(std::is_same<decltype(&RwImgWrite), ImageFileWriteProc>::value, "write");
-static_assert(std::is_same<decltype(&RwImgClose), ImageFileCloseProc>::value, "close");
-static_assert(std::is_same<decltype(&RwImgGreyPalette), ImageFileGreyPaletteProc>::value,
-              "grey palette");
