@@ -21,7 +21,7 @@ int mirrorRightStart = 1;
 
 bool bilevel() { return currentSettings->bitsPerSample == 1; }
 
-int channels() { return currentSettings->pixelType == PIXEL_TYPE_RGB ? 3 : 1; }
+int channels() { return channelsOf(currentSettings->pixelType); }
 
 // Bytes of one line of the running transfer as it leaves the pipeline.
 uint32_t lineBytes() {

@@ -31,7 +31,7 @@ uint32_t ProbeLargestBlock(uint32_t wanted) {
 uint32_t ReadPlaneLines(int plane, uint32_t first, uint32_t count, uint8_t* destination) {
   const int handle = transferState.planeFiles[plane].handle;
   if (handle < 0) return 0;
-  const uint32_t lineBytes = uint32_t(scanRecord.pixelsPerLine) * (scanRecord.pixelType == PIXEL_TYPE_RGB ? 3 : 1);
+  const uint32_t lineBytes = uint32_t(scanRecord.pixelsPerLine) * channelsOf(scanRecord.pixelType);
   if (_lseeki64(handle, int64_t(first) * lineBytes, SEEK_SET) < 0) return 0;
   const int got = _read(handle, destination, count * lineBytes);
   return got > 0 ? uint32_t(got) : 0;

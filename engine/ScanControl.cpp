@@ -14,6 +14,7 @@
 #include "JobList.h"
 #include "LibraryUtils.h"
 #include "LinePipeline.h"
+#include "MessageBoxSeam.h"
 #include "ModelConstants.h"
 #include "ScanBuffer.h"
 #include "ScannerDialogHooks.h"
@@ -30,8 +31,6 @@ namespace {
 
 const int16_t STATUS_NO_PAPER = -28;
 const DWORD SHEET_WAIT_MS = 15000;
-
-int channelsOf(uint16_t pixelType) { return pixelType == PIXEL_TYPE_RGB ? 3 : 1; }
 
 bool enlarging() { return requestedResolution > maxOpticalResolution; }
 
@@ -74,7 +73,7 @@ int InitScanner(HWND window, BOOL showErrors) {
   initRecord.deviceFlags = 0;
   const int32_t result = DriverCall(initRecord);
   if (result == -1) {
-    MessageBoxA(window, "Scanner not ready!", nullptr, MB_OK);
+    ShowMessageBox(MessageBoxRequest{window, "Scanner not ready!", nullptr, MB_OK, -1});
     return 0;
   }
   if (initRecord.status < 0) {

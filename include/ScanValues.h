@@ -8,3 +8,6 @@ enum : uint16_t {
   PIXEL_TYPE_RGB = 14,
   MATERIAL_TRANSPARENCY = 4,  // on the scan record; in the settings above 0 means the adapter
 };
+
+// Samples a pixel of the pixel type carries.
+constexpr int channelsOf(uint16_t pixelType) { return pixelType == PIXEL_TYPE_RGB ? 3 : 1; }

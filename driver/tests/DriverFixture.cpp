@@ -66,7 +66,7 @@ DriverScanParams DriverTest::scan(uint16_t dpi, bool colour, uint16_t left, uint
 }
 
 std::vector<uint8_t> DriverTest::readPage(const DriverScanParams& s, uint16_t perCall, int16_t* lastStatus) {
-  const size_t lineBytes = size_t(s.pixelsPerLine) * (s.pixelType == PIXEL_TYPE_RGB ? 3 : 1);
+  const size_t lineBytes = size_t(s.pixelsPerLine) * channelsOf(s.pixelType);
   std::vector<uint8_t> page(lineBytes * s.lineCount + lineBytes);
   size_t lines = 0;
   DriverReadParams r{};
