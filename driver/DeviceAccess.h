@@ -16,8 +16,6 @@ class DeviceAccess {
   DeviceAccess& operator=(const DeviceAccess&) = delete;
 
   static bool OpenVxd();
-  static bool IsOpen() { return opened && handle != INVALID_HANDLE_VALUE; }
-  static int LiveInstances() { return liveCount; }
 
   uint8_t ReadRegister(uint32_t reg);
   bool WriteRegister(uint32_t reg, uint8_t value);

@@ -9,7 +9,6 @@ class LampSwitch : public RegisterBlock {
   void On();
   void Off() { ClearBits(REG_MOTOR, 0x40); }
   State Current() { return BitSet(REG_MOTOR, 0x40) ? ON : OFF; }
-  DWORD LastSwitchedOn() const { return onTick; }
 
  private:
   DWORD onTick = 0;

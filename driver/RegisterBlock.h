@@ -40,8 +40,6 @@ class RegisterBlock : public DeviceAccess {
   void StartAcquisition() { SetBits(REG_LINE_STATUS, 0x80); }
   void SetTableAccess(uint8_t bit);
 
-  static int LastChannel() { return lastChannel; }
-  static int CurrentSensorMode() { return sensorMode; }
 
  private:
   static int lastChannel;

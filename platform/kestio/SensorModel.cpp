@@ -43,12 +43,6 @@ bool colourSelected(const DeviceState& state) { return (state.registers[REG_CONT
 
 }  // namespace
 
-uint32_t lineBytes(const DeviceState& state) {
-  uint32_t pixels = 0;
-  for (uint32_t p = 0; p < kSensorPixels; ++p) pixels += state.mask[p] != 0;
-  return pixels * (colourSelected(state) ? kChannels : 1);
-}
-
 // Sheet pixels are stored as image files keep them, gamma-encoded; the
 // paper's reflectance is the linear value. The exponent is the one the
 // driver's output map applies, so a scanned page reads back close to its

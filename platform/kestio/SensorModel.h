@@ -34,10 +34,8 @@ constexpr float kBackingReflectance = 1.0f;  // the white reference
 constexpr double kSheetGamma = 1.6;
 constexpr uint32_t kSensorRowOffset = 50;  // steps from engaging a sheet to its row 0
 
-// Bytes of one line with the current mask and channel select.
-uint32_t lineBytes(const DeviceState& state);
-
-// Renders the line the sensor sees into out (lineBytes bytes). sheetRow is
+// Renders the line the sensor sees into out; gives its length (delivered
+// pixels of the mask times the selected channels). sheetRow is
 // the sheet row under the sensor (R G B, sheetWidth pixels from the
 // sensor's left edge) or null when the sensor sees the backing.
 uint32_t renderLine(const DeviceState& state, const uint8_t* sheetRow, uint32_t sheetWidth,
