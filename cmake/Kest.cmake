@@ -43,6 +43,30 @@ function(kest_deploy target folder)
     VERBATIM)
 endfunction()
 
+# kest_install_ocr(<folder>)
+# Puts the OCR engine interface and the colour-enhancement library into
+# folder (an absolute path: the desktop program's folder in the prefix, or
+# beside a test program) and writes the dictionary files xi<code>b.bin of
+# the languages whose tesseract pack is installed.
+function(kest_install_ocr folder)
+  if(NOT KEST_BUILD_TESTS)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/ocr_${id}.stamp)
+  set(script ${CMAKE_SOURCE_DIR}/platform/caldev32/write-dictionaries)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:CALDEV32> $<TARGET_FILE:Tincor32>
+            ${folder}
+    COMMAND sh ${script} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS CALDEV32 Tincor32 ${script} ${KEST_WINEPREFIX}/.kest-prefix
+    VERBATIM)
+  add_custom_target(ocr_install_${id} ALL DEPENDS ${stamp})
+  add_dependencies(ocr_install_${id} wineprefix)
+endfunction()
+
 # kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS names...])
 # One executable per area; ctest runs it under Wine in the project's prefix.
 # LOCKS names what the tests change for the whole prefix (an installed file,
