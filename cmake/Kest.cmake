@@ -47,7 +47,8 @@ endfunction()
 # Puts the OCR engine interface and the colour-enhancement library into
 # folder (an absolute path: the desktop program's folder in the prefix, or
 # beside a test program) and writes the dictionary files xi<code>b.bin of
-# the languages whose tesseract pack is installed.
+# the languages whose tesseract pack is installed. KEST_OCR_INSTALL_TARGET
+# names the target that does it, for programs that need it first.
 function(kest_install_ocr folder)
   if(NOT KEST_BUILD_TESTS)
     return()
@@ -65,6 +66,7 @@ function(kest_install_ocr folder)
     VERBATIM)
   add_custom_target(ocr_install_${id} ALL DEPENDS ${stamp})
   add_dependencies(ocr_install_${id} wineprefix)
+  set(KEST_OCR_INSTALL_TARGET ocr_install_${id} PARENT_SCOPE)
 endfunction()
 
 # kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS names...])

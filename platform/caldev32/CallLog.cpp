@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
-#include <map>
 #include <sstream>
 
-namespace caldev {
+namespace standin {
 namespace {
 
-std::string environment(const char* name) {
+std::string environment(const std::string& name) {
   char value[1024];
-  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  const DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
   return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
 }
 
@@ -22,40 +21,6 @@ void appendLine(const std::string& path, const std::string& line) {
   WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   CloseHandle(file);
 }
-
-// Ordinal -> calls still to fail (-1: every call). Parsed again whenever
-// the setting changes, which restarts the counts.
-class FaultPlan {
- public:
-  bool shouldFail(int ordinal) {
-    const std::string setting = environment("CALDEV32_FAIL");
-    if (setting != source_) parse(setting);
-    auto found = remaining_.find(ordinal);
-    if (found == remaining_.end() || found->second == 0) return false;
-    if (found->second > 0) --found->second;
-    return true;
-  }
-
- private:
-  void parse(const std::string& setting) {
-    source_ = setting;
-    remaining_.clear();
-    std::istringstream items(setting);
-    std::string item;
-    while (std::getline(items, item, ',')) {
-      const size_t colon = item.find(':');
-      try {
-        const int ordinal = std::stoi(item.substr(0, colon));
-        remaining_[ordinal] = colon == std::string::npos ? -1 : std::stoi(item.substr(colon + 1));
-      } catch (...) {
-        // A malformed item fails nothing.
-      }
-    }
-  }
-
-  std::string source_;
-  std::map<int, int> remaining_;
-};
 
 }  // namespace
 
@@ -81,11 +46,39 @@ CallArgs& CallArgs::ptr(const void* value, const char* name) {
   return *this;
 }
 
-bool recordCall(int ordinal, const CallArgs& args) {
-  static FaultPlan faults;
-  const std::string log = environment("CALDEV32_LOG");
-  if (!log.empty()) appendLine(log, std::to_string(ordinal) + "(" + args.text() + ")\n");
-  return faults.shouldFail(ordinal);
+bool CallLog::record(const std::string& call, const CallArgs& args) {
+  const std::string log = environment(prefix_ + "_LOG");
+  if (!log.empty()) appendLine(log, call + "(" + args.text() + ")\n");
+  return shouldFail(call);
 }
 
-}  // namespace caldev
+bool CallLog::shouldFail(const std::string& call) {
+  const std::string setting = environment(prefix_ + "_FAIL");
+  // A changed setting starts its counts afresh.
+  if (setting != faultSetting_) parseFaults(setting);
+  auto found = remaining_.find(call);
+  if (found == remaining_.end() || found->second == 0) return false;
+  if (found->second > 0) --found->second;
+  return true;
+}
+
+void CallLog::parseFaults(const std::string& setting) {
+  faultSetting_ = setting;
+  remaining_.clear();
+  std::istringstream items(setting);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    const size_t colon = item.find(':');
+    int count = -1;
+    if (colon != std::string::npos) {
+      try {
+        count = std::stoi(item.substr(colon + 1));
+      } catch (...) {
+        continue;  // a malformed item fails nothing
+      }
+    }
+    remaining_[item.substr(0, colon)] = count;
+  }
+}
+
+}  // namespace standin

@@ -1,12 +1,13 @@
-// The engine's test settings, read from the environment at every call:
-// CALDEV32_LOG names a file that gets one line per ordinal call with its
-// arguments, CALDEV32_FAIL lists ordinals that fail ("44" or "3:1,43", the
-// number after the colon limiting how many calls fail).
+// Test settings of a stand-in library, read from the environment at every
+// call: <PREFIX>_LOG names a file that gets one line per call with its
+// arguments, <PREFIX>_FAIL lists the calls that fail ("44", "3:1,43",
+// "TcxInit:2"; the number after a colon limits how many calls fail).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
-namespace caldev {
+namespace standin {
 
 // One call's arguments as they appear in the log: numbers in decimal,
 // strings quoted, addresses as the name of what they point to.
@@ -22,7 +23,20 @@ class CallArgs {
   std::string text_;
 };
 
-// Logs the call and answers whether this call is to fail.
-bool recordCall(int ordinal, const CallArgs& args);
+class CallLog {
+ public:
+  explicit CallLog(const char* settingPrefix) : prefix_(settingPrefix) {}
 
-}  // namespace caldev
+  // Logs the call and answers whether it is to fail.
+  bool record(const std::string& call, const CallArgs& args);
+
+ private:
+  bool shouldFail(const std::string& call);
+  void parseFaults(const std::string& setting);
+
+  std::string prefix_;
+  std::string faultSetting_;
+  std::map<std::string, int> remaining_;  // calls still to fail, -1: every call
+};
+
+}  // namespace standin

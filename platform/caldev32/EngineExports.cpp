@@ -13,11 +13,17 @@
 #include "UnixProcess.h"
 
 using namespace caldev;
+using standin::CallArgs;
 
 namespace {
 
 constexpr int32_t kFailure = 1;
 constexpr DWORD kDefaultTimeoutMs = 120000;
+
+bool recordCall(int ordinal, const CallArgs& args) {
+  static standin::CallLog log("CALDEV32");
+  return log.record(std::to_string(ordinal), args);
+}
 
 template <class Body>
 int32_t run(int ordinal, const CallArgs& args, Body body) {
