@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -38,5 +39,8 @@ class CallLog {
   std::string faultSetting_;
   std::map<std::string, int> remaining_;  // calls still to fail, -1: every call
 };
+
+// The lines of a call log ("44(0)"), for tests that check the calls.
+std::vector<std::string> readCallLog(const std::string& path);
 
 }  // namespace standin

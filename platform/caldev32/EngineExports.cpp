@@ -8,6 +8,7 @@
 #include "Caldev32.h"
 #include "Converters.h"
 #include "EngineState.h"
+#include "FileBytes.h"
 #include "PageText.h"
 #include "Recognizer.h"
 #include "UnixProcess.h"
@@ -53,18 +54,6 @@ void reportProgress(int percent) {
   if (!callback) return;
   int32_t value = percent;
   callback(kCaldevProgressMessage, &value);
-}
-
-bool writeDocument(const char* path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                              &written, nullptr) &&
-                                    written == bytes.size());
-  CloseHandle(file);
-  return ok;
 }
 
 }  // namespace
@@ -236,7 +225,7 @@ int32_t __cdecl CaldevSavePage(int32_t kind, const char* pagePath) {
   return run(27, CallArgs().num(kind).str(pagePath), [&] {
     EngineState& state = engine();
     return state.running && state.recognized && kind == 2 && pagePath &&
-           writePageFile(pagePath, state.pageText);
+           writeFileBytes(pagePath, state.pageText);
   });
 }
 
@@ -249,7 +238,7 @@ int32_t __cdecl CaldevExport(int32_t reserved, const char* stem, int32_t firstPa
     const Converter* converter = converterById(converterId);
     if (!engine().running || !converter || !stem || !outputPath) return false;
     const std::vector<std::string> pages = readPageFiles(stem, firstPage, lastPage);
-    return !pages.empty() && writeDocument(outputPath, formatDocument(pages, converter->format));
+    return !pages.empty() && writeFileBytes(outputPath, formatDocument(pages, converter->format));
   });
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "FileBytes.h"
+
 namespace caldev {
 namespace {
 
@@ -98,18 +100,6 @@ std::string rtfDocument(const std::vector<std::string>& pages) {
   return out;
 }
 
-bool readWholeFile(const std::string& path, std::string& contents) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD size = GetFileSize(file, nullptr);
-  contents.assign(size, '\0');
-  DWORD read = 0;
-  const bool ok = size == 0 || (ReadFile(file, &contents[0], size, &read, nullptr) && read == size);
-  CloseHandle(file);
-  return ok;
-}
-
 std::string pageFileName(const std::string& stem, int page) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "-%02d.pda", page);
@@ -132,26 +122,12 @@ std::string tidyRecognizedText(const std::string& utf8) {
   return start == std::string::npos ? std::string() : tidy.substr(start) + "\n";
 }
 
-bool writePageFile(const std::string& path, const std::string& utf8Text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = utf8Text.empty() ||
-                  (WriteFile(file, utf8Text.data(), static_cast<DWORD>(utf8Text.size()), &written,
-                             nullptr) &&
-                   written == utf8Text.size());
-  CloseHandle(file);
-  if (!ok) DeleteFileA(path.c_str());
-  return ok;
-}
-
 std::vector<std::string> readPageFiles(const std::string& stem, int first, int last) {
   std::vector<std::string> pages;
   if (first < 1) return pages;
   for (int page = first; last < 0 || page <= last; ++page) {
     std::string text;
-    if (!readWholeFile(pageFileName(stem, page), text)) break;
+    if (!readFileBytes(pageFileName(stem, page), text)) break;
     pages.push_back(text);
   }
   // A range that names pages which are not there is not exported.

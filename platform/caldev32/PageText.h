@@ -13,8 +13,6 @@ namespace caldev {
 // trailing blanks or blank lines.
 std::string tidyRecognizedText(const std::string& utf8);
 
-bool writePageFile(const std::string& path, const std::string& utf8Text);
-
 // The page files stem-NN.pda from first to last (last -1: as long as they
 // exist); empty when the first one is missing or unreadable.
 std::vector<std::string> readPageFiles(const std::string& stem, int first, int last);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "FileBytes.h"
 #include "UnixProcess.h"
 
 namespace caldev {
@@ -27,29 +28,6 @@ const char kScript[] =
 
 constexpr DWORD kPollMs = 5;
 constexpr DWORD kProgressEveryMs = 100;
-
-bool writeFile(const std::string& path, const void* data, size_t size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
-                  written == size;
-  CloseHandle(file);
-  return ok;
-}
-
-bool readFile(const std::string& path, std::string& contents) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD size = GetFileSize(file, nullptr);
-  contents.assign(size, '\0');
-  DWORD read = 0;
-  const bool ok = size == 0 || (ReadFile(file, &contents[0], size, &read, nullptr) && read == size);
-  CloseHandle(file);
-  return ok;
-}
 
 // A folder of its own for one page, removed with its files afterwards.
 class WorkFolder {
@@ -103,7 +81,7 @@ Recognition recognizePage(const PageImage& page, const std::string& language, DW
                                          page.height);
   std::string image(header, static_cast<size_t>(headerLength));
   image.append(reinterpret_cast<const char*>(page.bits.data()), page.bits.size());
-  if (!writeFile(work.file("page.pbm"), image.data(), image.size())) return result;
+  if (!writeFileBytes(work.file("page.pbm"), image)) return result;
 
   const std::string input = unixPath(work.file("page.pbm"));
   const std::string output = unixPath(work.file("text"));
@@ -127,12 +105,12 @@ Recognition recognizePage(const PageImage& page, const std::string& language, DW
   }
 
   std::string status;
-  if (!readFile(doneFile, status)) return result;
+  if (!readFileBytes(doneFile, status)) return result;
   int exitStatus = -1;
   long long micros = 0;
   if (std::sscanf(status.c_str(), "%d %lld", &exitStatus, &micros) != 2 || exitStatus != 0)
     return result;
-  if (!readFile(work.file("text.txt"), result.text)) return result;
+  if (!readFileBytes(work.file("text.txt"), result.text)) return result;
   result.recognizerMicros = micros;
   result.ok = true;
   progress(100);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CallLog.h"
 #include "Caldev32.h"
 #include "TempFolder.h"
 #include "TextPage.h"
@@ -25,20 +26,7 @@ class EngineCalls : public ::testing::Test {
     SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
   }
 
-  std::vector<std::string> loggedCalls() const {
-    const std::vector<unsigned char> bytes = TempFolder::readFile(logPath);
-    std::vector<std::string> lines;
-    std::string line;
-    for (unsigned char c : bytes) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += static_cast<char>(c);
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> loggedCalls() const { return standin::readCallLog(logPath); }
 
   TempFolder folder;
   std::string logPath;

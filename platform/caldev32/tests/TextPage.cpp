@@ -1,35 +1,31 @@
 #include "TextPage.h"
 
-#include <cstring>
-
-TextPage renderTextPage(int width, int height, const std::vector<std::wstring>& lines,
-                        int fontPixels) {
-  TextPage page;
-  page.width = (width + 15) / 16 * 16;
-  page.height = height;
-
+std::vector<uint8_t> drawTextDib(int width, int height, int bitsPerPixel, bool topDown,
+                                 COLORREF paper, COLORREF ink,
+                                 const std::vector<std::wstring>& lines, int fontPixels,
+                                 DWORD quality) {
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colours[2];
   } info = {};
   info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = page.width;
-  info.header.biHeight = -height;  // top-down
+  info.header.biWidth = width;
+  info.header.biHeight = topDown ? -height : height;
   info.header.biPlanes = 1;
-  info.header.biBitCount = 1;
+  info.header.biBitCount = static_cast<WORD>(bitsPerPixel);
   info.colours[1] = {255, 255, 255, 0};
-  void* dibBits = nullptr;
+  void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                    &dibBits, nullptr, 0);
+                                    &bits, nullptr, 0);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  RECT all = {0, 0, page.width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HBRUSH paperBrush = CreateSolidBrush(paper);
+  RECT all = {0, 0, width, height};
+  FillRect(dc, &all, paperBrush);
   HFONT font = CreateFontW(-fontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                           DEFAULT_PITCH, L"Tahoma");
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH, L"Tahoma");
   HGDIOBJ oldFont = SelectObject(dc, font);
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, ink);
   SetBkMode(dc, TRANSPARENT);
   int y = fontPixels * 2;
   for (const std::wstring& line : lines) {
@@ -37,23 +33,35 @@ TextPage renderTextPage(int width, int height, const std::vector<std::wstring>& 
     y += fontPixels * 2;
   }
   GdiFlush();
-
-  // DIB rows are DWORD-aligned with 0 for black; the engine wants packed
-  // rows with ink 1.
-  const int stride = (page.width + 31) / 32 * 4;
-  const int rowBytes = page.width / 8;
-  page.bits.resize(static_cast<size_t>(rowBytes) * height);
-  const auto* source = static_cast<const uint8_t*>(dibBits);
-  for (int row = 0; row < height; ++row)
-    for (int i = 0; i < rowBytes; ++i)
-      page.bits[static_cast<size_t>(row) * rowBytes + i] =
-          static_cast<uint8_t>(~source[static_cast<size_t>(row) * stride + i]);
+  const size_t stride = (static_cast<size_t>(width) * bitsPerPixel + 31) / 32 * 4;
+  const auto* first = static_cast<const uint8_t*>(bits);
+  std::vector<uint8_t> rows(first, first + stride * height);
 
   SelectObject(dc, oldFont);
   DeleteObject(font);
+  DeleteObject(paperBrush);
   SelectObject(dc, oldBitmap);
   DeleteObject(bitmap);
   DeleteDC(dc);
+  return rows;
+}
+
+TextPage renderTextPage(int width, int height, const std::vector<std::wstring>& lines,
+                        int fontPixels) {
+  TextPage page;
+  page.width = (width + 15) / 16 * 16;
+  page.height = height;
+  const std::vector<uint8_t> dib = drawTextDib(page.width, height, 1, true, RGB(255, 255, 255),
+                                               RGB(0, 0, 0), lines, fontPixels,
+                                               NONANTIALIASED_QUALITY);
+  // DIB rows are DWORD-aligned with 0 for black; the engine wants packed
+  // rows with ink 1.
+  const size_t stride = (static_cast<size_t>(page.width) + 31) / 32 * 4;
+  const size_t rowBytes = static_cast<size_t>(page.width) / 8;
+  page.bits.resize(rowBytes * height);
+  for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+    for (size_t i = 0; i < rowBytes; ++i)
+      page.bits[row * rowBytes + i] = static_cast<uint8_t>(~dib[row * stride + i]);
   return page;
 }
 

@@ -15,7 +15,15 @@ struct TextPage {
   std::vector<uint8_t> bits;  // rows top first, width / 8 bytes each, ink 1
 };
 
-// Lines of text in Tahoma, fontPixels high, on a white page.
+// Lines of text in Tahoma, fontPixels high, drawn with GDI into a DIB of
+// 1 bit (palette black, white) or 24 bits: its DWORD-aligned rows, top
+// first when topDown, else bottom-up.
+std::vector<uint8_t> drawTextDib(int width, int height, int bitsPerPixel, bool topDown,
+                                 COLORREF paper, COLORREF ink,
+                                 const std::vector<std::wstring>& lines, int fontPixels,
+                                 DWORD quality);
+
+// Black text on a white 1-bit page as the engine takes it.
 TextPage renderTextPage(int width, int height, const std::vector<std::wstring>& lines,
                         int fontPixels);
 

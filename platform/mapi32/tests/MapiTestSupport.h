@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CallLog.h"
 #include "TempFolder.h"
 
 class MapiFixture {
@@ -43,20 +44,7 @@ class MapiFixture {
     return path;
   }
 
-  std::vector<std::string> loggedCalls() const {
-    const std::vector<unsigned char> bytes = TempFolder::readFile(log);
-    std::vector<std::string> lines;
-    std::string line;
-    for (unsigned char c : bytes) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += static_cast<char>(c);
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> loggedCalls() const { return standin::readCallLog(log); }
 
   TempFolder folder;
   std::string settings, outbox, log;

@@ -155,43 +155,6 @@ TEST(Tincor, SettingsFailStartUpAndLogTheCalls) {
             "TcxProcess(bits, 1, 4, 1, 24, 300, 2105344, bits, out, out, out, out, null, 0)\n");
 }
 
-// A 24-bit page of the given tint with dark blue text, drawn with GDI:
-// bottom-up DWORD-aligned rows as a DIB holds them.
-std::vector<uint8_t> tintedTextPage(int32_t width, int32_t height, const std::wstring& text,
-                                    int fontPixels) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HBRUSH tint = CreateSolidBrush(RGB(250, 226, 170));
-  RECT all = {0, 0, width, height};
-  FillRect(dc, &all, tint);
-  HFONT font = CreateFontW(-fontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
-                           L"Tahoma");
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  SetTextColor(dc, RGB(30, 40, 110));
-  SetBkMode(dc, TRANSPARENT);
-  TextOutW(dc, fontPixels, fontPixels, text.c_str(), static_cast<int>(text.size()));
-  GdiFlush();
-  std::vector<uint8_t> page(static_cast<const uint8_t*>(bits),
-                            static_cast<const uint8_t*>(bits) +
-                                static_cast<size_t>(dibStride(width, 24)) * height);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
-  DeleteObject(tint);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return page;
-}
-
 // The result as the recogniser takes it: rows top first, padded to 16
 // pixels, ink 1.
 TextPage forRecognizer(const Result& result) {
@@ -210,7 +173,11 @@ TextPage forRecognizer(const Result& result) {
 
 TEST(Tincor, TintedColourPageIsReadAfterEnhancement) {
   const std::wstring sentence = L"The quick brown fox jumps over the lazy dog.";
-  const Result result = enhance(tintedTextPage(1200, 160, sentence, 34), 1200, 160, 24, 200);
+  // Dark blue on a tinted page, smoothed as a colour scan is.
+  const std::vector<uint8_t> page = drawTextDib(1200, 160, 24, false, RGB(250, 226, 170),
+                                                RGB(30, 40, 110), {sentence}, 34,
+                                                ANTIALIASED_QUALITY);
+  const Result result = enhance(page, 1200, 160, 24, 200);
   ASSERT_EQ(result.status, 0);
   ASSERT_EQ(result.dpi, 200);
 
