@@ -1,6 +1,6 @@
-// MAPI32.DLL loaded by name as the desktop program loads it (the copy in the
-// system folder), with its settings, outbox and call log in a folder of the
-// test's own.
+// MAPI32.DLL loaded from the system folder, where the desktop program finds
+// it (the prefix overrides Wine's own there), with its settings, outbox and
+// call log in a folder of the test's own.
 #pragma once
 #include <windows.h>
 
@@ -23,7 +23,9 @@ class MapiFixture {
                                settings.c_str());
     SetEnvironmentVariableA("MAPI32_INI", settings.c_str());
     SetEnvironmentVariableA("MAPI32_LOG", log.c_str());
-    module = LoadLibraryA("MAPI32.DLL");
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    module = LoadLibraryA((std::string(system) + "\\MAPI32.DLL").c_str());
     logon = reinterpret_cast<LPMAPILOGON>(entry("MAPILogon"));
     logoff = reinterpret_cast<LPMAPILOGOFF>(entry("MAPILogoff"));
     sendMail = reinterpret_cast<LPMAPISENDMAIL>(entry("MAPISendMail"));
