@@ -170,7 +170,8 @@ intptr_t __cdecl CaldevConverterInfo(int32_t converter, int32_t what, int32_t re
     if (recordCall(51, CallArgs().num(converter).num(what).num(reserved))) return 0;
     const Converter* found = converterByHandle(converter);
     if (!engine().running || !found) return 0;
-    return what == 1 ? reinterpret_cast<intptr_t>(found->name) : found->id;
+    if (what == 1) return reinterpret_cast<intptr_t>(found->name);
+    return what == 0 ? found->id : 0;
   } catch (...) {
     return 0;
   }

@@ -84,6 +84,7 @@ TEST_F(EngineCalls, ConvertersAreEnumeratedWithNamesAndIds) {
   EXPECT_NE(CaldevNextConverter(1), 0);
   EXPECT_EQ(CaldevConverterInfo(12345, 1, 0), 0);
   EXPECT_EQ(CaldevConverterInfo(12345, 0, 0), 0);
+  EXPECT_EQ(CaldevConverterInfo(201, 2, 0), 0);  // neither name nor id
 }
 
 TEST_F(EngineCalls, NothingWorksBeforeTheEngineStarts) {
