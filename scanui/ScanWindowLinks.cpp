@@ -1,0 +1,3 @@
+#include "ScanWindowLinks.h"
+
+ScanWindowLinks scanWindowLinks = {};

@@ -1,0 +1,38 @@
+#include "UIMoveButton.h"
+
+#include "ScanWindowLinks.h"
+
+BEGIN_MESSAGE_MAP(UIMoveButton, BubBmpButton)
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+UIMoveButton::UIMoveButton() : dragging(FALSE), ownerKind(OWNER_SHADOW_HIGHLIGHT) {}
+
+void UIMoveButton::OnPress(UINT flags, CPoint point) {
+  dragging = TRUE;
+  SetCapture();
+  BubBmpButton::OnPress(flags, point);
+}
+
+void UIMoveButton::OnMouseMove(UINT flags, CPoint point) {
+  if (!dragging) {
+    BubBmpButton::OnMouseMove(flags, point);
+    return;
+  }
+  CWnd* owner = GetParent();
+  if (owner) {
+    POINT p = point;
+    ::MapWindowPoints(m_hWnd, owner->m_hWnd, &p, 1);
+    if (auto* marker = dynamic_cast<MarkerOwner*>(owner)) marker->MoveMarker(p.x, p.y);
+  }
+  SuppressBubble();
+  Default();
+}
+
+void UIMoveButton::OnLButtonUp(UINT flags, CPoint point) {
+  BubBmpButton::OnLButtonUp(flags, point);
+  dragging = FALSE;
+  ::ReleaseCapture();
+  if (scanWindowLinks.preview) scanWindowLinks.preview->Refresh();
+}
