@@ -1,6 +1,7 @@
 # Helpers shared by every folder: the Wine prefix with the install layout,
 # deploying a binary into it, and registering a test executable.
 
+set(KEST_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KEST_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the tests run in")
 set(KEST_WINDIR ${KEST_WINEPREFIX}/drive_c/windows)
 set(KEST_KESTDIR ${KEST_WINDIR}/twain_32/kest)
@@ -93,7 +94,11 @@ endfunction()
 # .def that names the decorated symbols, the import library is made from it,
 # since the linker's own would lose the decorations its callers link against;
 # without one the linker matches the plain names to the decorated symbols.
+#
+# Every such library may be loaded and freed again and again by its callers,
+# so each also gets back the TLS indexes its runtime took (ModuleTls.cpp).
 function(kest_exports target def)
+  target_sources(${target} PRIVATE ${KEST_CMAKE_DIR}/ModuleTls.cpp)
   if(KEST_ARCH STREQUAL "i686" AND ARGC GREATER 2)
     target_sources(${target} PRIVATE ${ARGV2})
     target_link_options(${target} PRIVATE -Wl,--kill-at)
