@@ -90,6 +90,30 @@ TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A scanning station opens the source for every batch: the libraries loaded
+// and freed with each session (the driver, the device behind it) must give
+// back what they take, or the process runs out after a thousand batches.
+TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr), TWRC_SUCCESS) << "session " << i;
+    ASSERT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS) << "session " << i;
+  }
+  const DWORD probe = TlsAlloc();
+  ASSERT_NE(probe, TLS_OUT_OF_INDEXES);
+  TlsFree(probe);
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 1400, 1100);
+  ASSERT_EQ(enable(), 1u);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+  ASSERT_NE(dib, nullptr);
+  GlobalFree(dib);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
   open();
   greyJob(300, 1000, 1000, 3000, 3000);
