@@ -130,95 +130,119 @@ void ThresholdLines(const uint8_t* source, uint8_t* destination, int width, int 
 
 namespace {
 
+// The folded tables (tone mapping, then inversion) also as pair tables that
+// map two neighbouring samples with one lookup: colour lines hold the
+// channel pairs red-green, blue-red and green-blue in turn, grey lines one
+// pair of the same table. Rebuilt only when the folded tables change, so a
+// transfer builds them once.
+struct PairTables {
+  int channels = 0;
+  uint8_t folded[3][256] = {};
+  uint16_t pair[3][65536] = {};
+};
+PairTables pairTables;
+
+const PairTables& pairTablesFor(const uint8_t folded[3][256], int ch) {
+  PairTables& p = pairTables;
+  if (p.channels == ch && std::memcmp(p.folded, folded, sizeof p.folded) == 0) return p;
+  std::memcpy(p.folded, folded, sizeof p.folded);
+  p.channels = ch;
+  const int pairs = ch == 3 ? 3 : 1;
+  for (int k = 0; k < pairs; ++k) {
+    // Pair k starts at sample 2k of a three-sample pixel, little-endian.
+    const uint8_t* first = folded[(2 * k) % ch];
+    const uint8_t* second = folded[(2 * k + 1) % ch];
+    for (int v = 0; v < 65536; ++v) p.pair[k][v] = uint16_t(first[v & 0xFF] | (second[v >> 8] << 8));
+  }
+  return p;
+}
+
+uint16_t load16(const uint8_t* at) {
+  uint16_t v;
+  std::memcpy(&v, at, 2);
+  return v;
+}
+
+void store16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+
+uint16_t swapBytes(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
+
 // One pass over an 8-bit line: mirror (pairs exchanged from the indexes
 // SetupMirror worked out) while every sample goes through its channel's
 // table, which already carries the tone mapping and the inversion that
 // follow the mirror. Samples outside the mirrored span are mapped in place.
-void mapMirrored(uint8_t* line, int pixels, int bytesPerPixel, const uint8_t* const table[3]) {
+void mapMirrored(uint8_t* line, int pixels, int bytesPerPixel, const PairTables& p) {
   const int left = mirrorLeftStart, right = mirrorRightStart;
   if (bytesPerPixel == 1) {
-    const uint8_t* t = table[0];
-    for (int a = left, b = right; a >= 0; --a, ++b) {
-      const uint8_t x = line[a];
+    const uint8_t* t = p.folded[0];
+    const uint16_t* both = p.pair[0];
+    // Two pixels of each side at a time: pixels x, x + 1 and their
+    // partners, which lie side by side in the other order.
+    int x = 0;
+    for (; x + 1 <= left; x += 2) {
+      uint8_t* outer = line + x;
+      uint8_t* partner = line + (left + right - x - 1);
+      const uint16_t o = load16(outer), q = load16(partner);
+      store16(outer, swapBytes(both[q]));
+      store16(partner, swapBytes(both[o]));
+    }
+    for (int a = x, b = left + right - x; a <= left; ++a, --b) {
+      const uint8_t v = line[a];
       line[a] = t[line[b]];
-      line[b] = t[x];
+      line[b] = t[v];
     }
     for (int i = left + 1; i < right; ++i) line[i] = t[line[i]];
     for (int i = right + left + 1; i < pixels; ++i) line[i] = t[line[i]];
     return;
   }
-  const uint8_t *r = table[0], *g = table[1], *b = table[2];
-  // Eight pixels from the outer end of each side at a time, each side
-  // assembled in three words and stored whole.
-  int done = 0;
-  for (; done + 8 <= left + 1; done += 8) {
-    uint8_t* outer = line + done * 3;                 // pixels done .. done + 7
-    uint8_t* partner = line + (left + right - done - 7) * 3;  // their partners, last first
-    uint64_t a[3] = {0, 0, 0}, z[3] = {0, 0, 0};
-#pragma GCC unroll 24
-    for (int k = 0; k < 24; ++k) {
-      const uint8_t* t = k % 3 == 0 ? r : k % 3 == 1 ? g : b;
-      const int from = (7 - k / 3) * 3 + k % 3;
-      a[k / 8] |= uint64_t(t[partner[from]]) << (8 * (k % 8));
-      z[k / 8] |= uint64_t(t[outer[from]]) << (8 * (k % 8));
-    }
-    std::memcpy(outer, a, 24);
-    std::memcpy(partner, z, 24);
-  }
-  // The pairs left between them, from the middle out.
-  uint8_t* p = line + left * 3;
-  uint8_t* q = line + right * 3;
-  for (int n = left + 1 - done; n > 0; --n, p -= 3, q += 3) {
-    const uint8_t p0 = p[0], p1 = p[1], p2 = p[2];
-    p[0] = r[q[0]];
-    p[1] = g[q[1]];
-    p[2] = b[q[2]];
-    q[0] = r[p0];
-    q[1] = g[p1];
-    q[2] = b[p2];
+  // Colour: each pixel's red and green go through one pair lookup, its blue
+  // through the blue table.
+  const uint16_t* redGreen = p.pair[0];
+  const uint8_t* blue = p.folded[2];
+  uint8_t* a = line + left * 3;
+  uint8_t* b = line + right * 3;
+  for (int n = left + 1; n > 0; --n, a -= 3, b += 3) {
+    const uint16_t aRG = load16(a), bRG = load16(b);
+    const uint8_t aB = a[2], bB = b[2];
+    store16(a, redGreen[bRG]);
+    a[2] = blue[bB];
+    store16(b, redGreen[aRG]);
+    b[2] = blue[aB];
   }
   auto mapRange = [&](int from, int to) {
     for (uint8_t* x = line + from * 3; x < line + to * 3; x += 3) {
-      x[0] = r[x[0]];
-      x[1] = g[x[1]];
-      x[2] = b[x[2]];
+      store16(x, redGreen[load16(x)]);
+      x[2] = blue[x[2]];
     }
   };
   mapRange(left + 1, right);
   mapRange(right + left + 1, pixels);
 }
 
-// The same without a mirror, eight samples a step.
-void mapInPlace(uint8_t* line, size_t bytes, int bytesPerPixel, const uint8_t* const table[3]) {
+// The same without a mirror: two samples a lookup.
+void mapInPlace(uint8_t* line, size_t bytes, int bytesPerPixel, const PairTables& p) {
   size_t i = 0;
   if (bytesPerPixel == 1) {
-    const uint8_t* t = table[0];
+    const uint16_t* both = p.pair[0];
     for (; i + 8 <= bytes; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, line + i, 8);
-      uint64_t out = 0;
-      for (int k = 0; k < 8; ++k) out |= uint64_t(t[(v >> (8 * k)) & 0xFF]) << (8 * k);
-      std::memcpy(line + i, &out, 8);
+      store16(line + i, both[load16(line + i)]);
+      store16(line + i + 2, both[load16(line + i + 2)]);
+      store16(line + i + 4, both[load16(line + i + 4)]);
+      store16(line + i + 6, both[load16(line + i + 6)]);
     }
-    for (; i < bytes; ++i) line[i] = t[line[i]];
+    for (; i + 2 <= bytes; i += 2) store16(line + i, both[load16(line + i)]);
+    if (i < bytes) line[i] = p.folded[0][line[i]];
     return;
   }
-  const uint8_t *r = table[0], *g = table[1], *b = table[2];
-  for (; i + 24 <= bytes; i += 24) {
-    uint64_t w[3];
-    std::memcpy(w, line + i, 24);
-    uint64_t out[3] = {0, 0, 0};
-#pragma GCC unroll 24
-    for (int k = 0; k < 24; ++k) {
-      const uint8_t* t = k % 3 == 0 ? r : k % 3 == 1 ? g : b;
-      out[k / 8] |= uint64_t(t[(w[k / 8] >> (8 * (k % 8))) & 0xFF]) << (8 * (k % 8));
-    }
-    std::memcpy(line + i, out, 24);
+  const uint16_t *rg = p.pair[0], *br = p.pair[1], *gb = p.pair[2];
+  for (; i + 6 <= bytes; i += 6) {
+    store16(line + i, rg[load16(line + i)]);
+    store16(line + i + 2, br[load16(line + i + 2)]);
+    store16(line + i + 4, gb[load16(line + i + 4)]);
   }
   for (; i + 3 <= bytes; i += 3) {
-    line[i] = r[line[i]];
-    line[i + 1] = g[line[i + 1]];
-    line[i + 2] = b[line[i + 2]];
+    store16(line + i, rg[load16(line + i)]);
+    line[i + 2] = p.folded[2][line[i + 2]];
   }
 }
 
@@ -260,9 +284,8 @@ void PostProcessLines(uint8_t* buffer, int count) {
     for (int j = 0; j < count; ++j) invertBytes(buffer + size_t(j) * stride, stride);
     return;
   }
-  // The tone tables with the inversion folded in: one lookup a sample.
+  // The tone tables with the inversion folded in.
   uint8_t folded[3][256];
-  const uint8_t* table[3];
   const bool locked = tones && LockToneTables();
   const uint8_t* source[3] = {nullptr, nullptr, nullptr};
   if (locked) {
@@ -279,16 +302,16 @@ void PostProcessLines(uint8_t* buffer, int count) {
       const uint8_t mapped = source[c] ? source[c][v] : static_cast<uint8_t>(v);
       folded[c][v] = invert ? static_cast<uint8_t>(~mapped) : mapped;
     }
-    table[c] = folded[c];
   }
   if (locked) UnlockToneTables();
-  for (int c = ch; c < 3; ++c) table[c] = folded[0];
+  for (int c = ch; c < 3; ++c) std::memcpy(folded[c], folded[0], 256);
+  const PairTables& pairs = pairTablesFor(folded, ch);
   for (int j = 0; j < count; ++j) {
     uint8_t* line = buffer + size_t(j) * stride;
     if (mirror)
-      mapMirrored(line, pixels, ch, table);
+      mapMirrored(line, pixels, ch, pairs);
     else
-      mapInPlace(line, size_t(pixels) * ch, ch, table);
+      mapInPlace(line, size_t(pixels) * ch, ch, pairs);
   }
 }
 
