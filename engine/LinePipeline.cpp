@@ -195,13 +195,30 @@ void mapMirrored(uint8_t* line, int pixels, int bytesPerPixel, const PairTables&
     for (int i = right + left + 1; i < pixels; ++i) line[i] = t[line[i]];
     return;
   }
-  // Colour: each pixel's red and green go through one pair lookup, its blue
-  // through the blue table.
-  const uint16_t* redGreen = p.pair[0];
+  // Colour: two pixels of each side at a time, as three pair lookups. The
+  // partners of pixels x, x + 1 lie side by side in the other order, so a
+  // pixel's blue pairs with the red of the pixel stored before it.
+  const uint16_t *redGreen = p.pair[0], *blueRed = p.pair[1], *greenBlue = p.pair[2];
   const uint8_t* blue = p.folded[2];
-  uint8_t* a = line + left * 3;
-  uint8_t* b = line + right * 3;
-  for (int n = left + 1; n > 0; --n, a -= 3, b += 3) {
+  int x = 0;
+  for (; x + 1 <= left; x += 2) {
+    uint8_t* o = line + x * 3;
+    uint8_t* q = line + (left + right - x - 1) * 3;
+    const uint16_t o0 = redGreen[load16(o + 3)], o1 = blueRed[uint16_t(o[5] | (o[0] << 8))],
+                   o2 = greenBlue[load16(o + 1)];
+    const uint16_t q0 = redGreen[load16(q + 3)], q1 = blueRed[uint16_t(q[5] | (q[0] << 8))],
+                   q2 = greenBlue[load16(q + 1)];
+    store16(o, q0);
+    store16(o + 2, q1);
+    store16(o + 4, q2);
+    store16(q, o0);
+    store16(q + 2, o1);
+    store16(q + 4, o2);
+  }
+  // The pairs left between them, one pixel a side.
+  uint8_t* a = line + x * 3;
+  uint8_t* b = line + (left + right - x) * 3;
+  for (int n = left + 1 - x; n > 0; --n, a += 3, b -= 3) {
     const uint16_t aRG = load16(a), bRG = load16(b);
     const uint8_t aB = a[2], bB = b[2];
     store16(a, redGreen[bRG]);
