@@ -114,7 +114,8 @@ int main() {
     sp.resolution = 300;
     sp.pixelType = PIXEL_TYPE_RGB;
     sp.bitsPerSample = 8;
-    sp.areaRight = A4_WIDTH;
+    // The engine's own frame: its width cut to whole fortieths of an inch.
+    sp.areaRight = uint16_t(width * 1000 / 300);
     sp.areaBottom = A4_HEIGHT;
     entry<TarvDrvProc>(driver, "TarvDrvScan")(reinterpret_cast<DriverParams*>(&sp));
     DriverReadParams rp{};
