@@ -227,9 +227,9 @@ void mapMirrored(uint8_t* line, int pixels, int bytesPerPixel, const PairTables&
     b[2] = blue[aB];
   }
   auto mapRange = [&](int from, int to) {
-    for (uint8_t* x = line + from * 3; x < line + to * 3; x += 3) {
-      store16(x, redGreen[load16(x)]);
-      x[2] = blue[x[2]];
+    for (uint8_t* px = line + from * 3; px < line + to * 3; px += 3) {
+      store16(px, redGreen[load16(px)]);
+      px[2] = blue[px[2]];
     }
   };
   mapRange(left + 1, right);
