@@ -94,10 +94,37 @@ TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
 // and freed with each session (the driver, the device behind it) must give
 // back what they take, or the process runs out after a thousand batches.
 TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
-  for (int i = 0; i < 2000; ++i) {
-    ASSERT_EQ(TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr), TWRC_SUCCESS) << "session " << i;
-    ASSERT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS) << "session " << i;
-  }
+  // The sessions run on a thread of a desktop of their own, so that the
+  // driver's watch-dog broadcasts reach no window of the programs running
+  // beside this one (and wait for none of them).
+  HDESK desktop = CreateDesktopA("KestSessionCycles", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  ASSERT_NE(desktop, nullptr);
+  struct Cycles {
+    HDESK desktop;
+    int failedAt = -1;
+  } cycles{desktop};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto& c = *static_cast<Cycles*>(p);
+        if (!SetThreadDesktop(c.desktop)) return 1;
+        for (int i = 0; i < 2000; ++i) {
+          if (TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr) != TWRC_SUCCESS ||
+              TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr) != TWRC_SUCCESS) {
+            c.failedAt = i;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &cycles, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeThread(thread, &exitCode);
+  CloseHandle(thread);
+  CloseDesktop(desktop);
+  ASSERT_EQ(exitCode, 0u) << "session " << cycles.failedAt;
   const DWORD probe = TlsAlloc();
   ASSERT_NE(probe, TLS_OUT_OF_INDEXES);
   TlsFree(probe);
