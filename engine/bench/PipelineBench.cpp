@@ -43,17 +43,17 @@ int main() {
   std::vector<uint8_t> page(size_t(width) * 3 * lines), copy(page.size());
   for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 31);
 
-  const BenchFigure plain = benchRuns(7, [&] {
+  const BenchFigure plain = benchRuns(15, [&] {
     auto t = std::chrono::steady_clock::now();
     std::memcpy(copy.data(), page.data(), page.size());
     return benchMsSince(t);
   });
-  const BenchFigure chain = benchRuns(7, [&] {
+  const BenchFigure chain = benchRuns(15, [&] {
     auto t = std::chrono::steady_clock::now();
     PostProcessLines(page.data(), lines);
     return benchMsSince(t);
   });
-  std::printf("pipeline: colour page %d x %d at 300 dpi, %.1f MB, mirror + tone tables + invert, 7 warm runs\n",
+  std::printf("pipeline: colour page %d x %d at 300 dpi, %.1f MB, mirror + tone tables + invert, 15 warm runs\n",
               width, lines, page.size() / 1e6);
   printFigure("post-processing chain", chain);
   printFigure("memcpy of the same bytes", plain);
