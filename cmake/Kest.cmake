@@ -1,6 +1,7 @@
 # Helpers shared by every folder: the Wine prefix with the install layout,
 # deploying a binary into it, and registering a test executable.
 
+set(KEST_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KEST_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix the tests run in")
 set(KEST_WINDIR ${KEST_WINEPREFIX}/drive_c/windows)
 set(KEST_KESTDIR ${KEST_WINDIR}/twain_32/kest)
@@ -25,7 +26,9 @@ if(KEST_BUILD_TESTS)
 endif()
 
 # kest_deploy(<target> <folder below the prefix's drive_c> [<file name>])
-# Copies the built binary into the prefix after every build of it.
+# Copies the built binary into the prefix after every build of it, without
+# its debugging sections (the build tree keeps them): a library loaded per
+# scanner session then loads in half the time.
 function(kest_deploy target folder)
   if(NOT KEST_BUILD_TESTS)
     return()
@@ -39,7 +42,7 @@ function(kest_deploy target folder)
   add_dependencies(${target} wineprefix)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${dest}/${name}
+    COMMAND ${CMAKE_STRIP} --strip-debug -o ${dest}/${name} $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
 
@@ -103,6 +106,7 @@ function(kest_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/bench)
   if(NOT TARGET bench)
     add_custom_target(bench)
   endif()
@@ -119,7 +123,11 @@ endfunction()
 # .def that names the decorated symbols, the import library is made from it,
 # since the linker's own would lose the decorations its callers link against;
 # without one the linker matches the plain names to the decorated symbols.
+#
+# Every such library may be loaded and freed again and again by its callers,
+# so each also gets back the TLS indexes its runtime took (ModuleTls.cpp).
 function(kest_exports target def)
+  target_sources(${target} PRIVATE ${KEST_CMAKE_DIR}/ModuleTls.cpp)
   if(KEST_ARCH STREQUAL "i686" AND ARGC GREATER 2)
     target_sources(${target} PRIVATE ${ARGV2})
     target_link_options(${target} PRIVATE -Wl,--kill-at)

@@ -81,6 +81,9 @@ int32_t ImageDisplay::prepare(uint16_t bitsPerPixel, int32_t width, int32_t heig
       std::copy_n(src, lineBytes, dst);
       if (bitsPerPixel == 24)
         for (size_t i = 0; i + 2 < lineBytes; i += 3) std::swap(dst[i], dst[i + 2]);
+      // Inverted onto the white-first two-colour table: a set input bit is white.
+      if (bitsPerPixel == 1)
+        for (size_t i = 0; i < lineBytes; ++i) dst[i] = static_cast<BYTE>(~dst[i]);
     }
   }
   if (!setImage()) {

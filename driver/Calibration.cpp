@@ -2,6 +2,7 @@
 // measured and uploaded before the first line of every page.
 #include <algorithm>
 
+#include "DriverSettings.h"
 #include "ScannerController.h"
 #include "ToneCurve.h"
 
@@ -55,7 +56,7 @@ std::vector<uint32_t> ScannerController::measureLines(uint16_t steps, int k, boo
   motor->RunScan();
   drainLineStream();
   waitLineReady();
-  Sleep(500);
+  Sleep(DriverSettings::current.settleMs);
   std::vector<uint8_t> line(SENSOR_LINE_BYTES);
   ReadBlock(PORT_LINE_DATA, SENSOR_LINE_BYTES, line.data());
   std::vector<uint32_t> sum(SENSOR_LINE_BYTES, 0);

@@ -46,9 +46,11 @@ LONG WINAPI TarvDrvInit(DriverParams* params) {
   return runCommand<DriverInitParams>(params, false, [](DriverInitParams& p) { return device->Init(p); });
 }
 
+// The capability table touches no device, so it answers before an init too.
 LONG WINAPI TarvDrvCapab(DriverParams* params) {
-  return runCommand<DriverCapabParams>(params, true,
-                                       [](DriverCapabParams& p) { return device->capabilities->Execute(p); });
+  return runCommand<DriverCapabParams>(params, false, [](DriverCapabParams& p) {
+    return device->capabilities ? device->capabilities->Execute(p) : CapabilityCommand{}.Execute(p);
+  });
 }
 
 LONG WINAPI TarvDrvScan(DriverParams* params) {

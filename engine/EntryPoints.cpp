@@ -309,8 +309,15 @@ extern "C" TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info) {
     info->ImageLength = TW_INT32(transferState.imageLines);
     info->Planar = 0;
     for (TW_INT16& bits : info->BitsPerSample) bits = 0;
-    const TW_INT16 b = s.bitsPerSample > 8 ? 16 : s.bitsPerSample;
-    if (s.pixelType == PIXEL_TYPE_RGB) {
+    // What the prepared page delivers, which every transfer follows; before
+    // any page, what the job would deliver.
+    DeliveredFormat f = DeliveredFormatOf(s);
+    if (transferState.bitsPerPixel) {
+      f.pixelType = channelsOf(transferState.transferPixelType) == 3 ? PIXEL_TYPE_RGB : PIXEL_TYPE_ONE_CHANNEL;
+      f.bitsPerSample = uint16_t(transferState.bitsPerPixel / channelsOf(f.pixelType));
+    }
+    const TW_INT16 b = TW_INT16(f.bitsPerSample);
+    if (f.pixelType == PIXEL_TYPE_RGB) {
       info->SamplesPerPixel = 3;
       for (int c = 0; c < 3; ++c) info->BitsPerSample[c] = b;
       info->BitsPerPixel = TW_INT16(3 * b);
@@ -319,7 +326,7 @@ extern "C" TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info) {
       info->SamplesPerPixel = 1;
       info->BitsPerSample[0] = b;
       info->BitsPerPixel = b;
-      info->PixelType = s.bitsPerSample >= 8 ? TWPT_GRAY : TWPT_BW;
+      info->PixelType = b == 1 ? TWPT_BW : TWPT_GRAY;
     }
     info->Compression = 0;
     return TWRC_SUCCESS;

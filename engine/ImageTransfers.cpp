@@ -173,6 +173,14 @@ TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
     GlobalFree(block);
     return TWRC_FAILURE;
   }
+  // Every row is written at its row step: a line longer than the step
+  // would run past the block.
+  if (lineBytes() > rowBytes) {
+    GlobalUnlock(block);
+    GlobalFree(block);
+    EndScanCleanup();
+    return TWRC_FAILURE;
+  }
   t.transferKind = TRANSFER_NATIVE;
   t.linesDelivered = 0;
   const uint32_t lines = chunkLines();

@@ -136,9 +136,15 @@ int StartDriverScan(HWND window) {
   return 1;
 }
 
+DeliveredFormat DeliveredFormatOf(const ScanSettings& s) {
+  if (s.bitsPerSample == 1) return {PIXEL_TYPE_ONE_CHANNEL, 1};
+  return {s.pixelType == PIXEL_TYPE_RGB ? uint16_t(PIXEL_TYPE_RGB) : uint16_t(PIXEL_TYPE_ONE_CHANNEL), 8};
+}
+
 int PrepareScan(HWND window, int mode) {
   const ScanSettings& s = *currentSettings;
-  scanRecord.pixelType = s.pixelType;
+  const DeliveredFormat delivered = DeliveredFormatOf(s);
+  scanRecord.pixelType = mode == SCAN_PRESCAN ? s.pixelType : delivered.pixelType;
   scanRecord.material = s.material;
   if (mode == SCAN_PRESCAN) {
     scanRecord.bitsPerSample = 8;
@@ -154,7 +160,7 @@ int PrepareScan(HWND window, int mode) {
     scanRecord.areaTop = s.frameTop;
     scanRecord.areaBottom = s.frameBottom;
     requestedResolution = SnapResolution(s.resolution);
-    scanRecord.bitsPerSample = s.bitsPerSample;
+    scanRecord.bitsPerSample = delivered.bitsPerSample;
     scanRecord.resolution = requestedResolution < maxOpticalResolution ? requestedResolution : maxOpticalResolution;
     if (s.pixelType == PIXEL_TYPE_RGB) {
       for (int c = 0; c < 3; ++c) scanRecord.brightness[c] = s.brightness[c + 1];

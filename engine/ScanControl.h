@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ScanSettings.h"
 #include "TransferState.h"
 
 enum ScanMode : int { SCAN_NO_UI = 0, SCAN_FINAL = 1, SCAN_PRESCAN = 2 };
@@ -18,6 +19,18 @@ extern BOOL scanOpen;
 extern uint16_t nextSheetReady;
 // Bytes of one driver line in the scan buffer.
 extern uint32_t scanLineLength;
+
+// What the scan road delivers for a job: packed 1-bit lines in one channel
+// for a bilevel job, else 8 bits a sample in three channels (pixel type 14)
+// or one. The driver delivers 8-bit lines alone, so a job of any other
+// depth (read from a damaged or foreign job file, or asking 9 bits and
+// more) is scanned in this nearest form, and every transfer and the image
+// information describe it.
+struct DeliveredFormat {
+  uint16_t pixelType;
+  uint16_t bitsPerSample;
+};
+DeliveredFormat DeliveredFormatOf(const ScanSettings& settings);
 
 int InitScanner(HWND window, BOOL showErrors);
 int QueryCapabilities(HWND window, BOOL showErrors);

@@ -16,8 +16,10 @@ enum : uint16_t {
 extern "C" {
 
 // bitsPerPixel 1, 8 or 24; lines are top-down and unpadded: (width * bits + 7) / 8
-// bytes each (1-bit: first pixel in the most significant bit, a set bit dark;
-// 24-bit: red, green, blue). Returns 1 when the image is prepared, 0 on failure.
+// bytes each (1-bit: first pixel in the most significant bit, a set bit drawn
+// white and a clear bit black, the library's own convention that its outside
+// callers rely on; 24-bit: red, green, blue). Returns 1 when the image is
+// prepared, 0 on failure.
 int32_t WINAPI WinADisplayImg(uint16_t bitsPerPixel, int32_t width, int32_t height,
                               const uint8_t* lines);
 

@@ -33,7 +33,7 @@ TEST_F(DisplayTest, ColourImageComesOutUpright) {
   EXPECT_EQ(canvas.pixel(1, 1), kWhite);
 }
 
-TEST_F(DisplayTest, OneBitImageShowsClearBitsWhiteAndSetBitsBlack) {
+TEST_F(DisplayTest, OneBitImageShowsSetBitsWhiteAndClearBitsBlack) {
   // 12 pixels a line take two bytes; the second line starts at its own byte.
   const uint8_t lines[] = {0xA0, 0x10, 0x80, 0x00};
   ASSERT_EQ(WinADisplayImg(1, 12, 2, lines), 1);
@@ -41,9 +41,9 @@ TEST_F(DisplayTest, OneBitImageShowsClearBitsWhiteAndSetBitsBlack) {
   draw(canvas.dc(), {0, 0, 12, 2}, 1);
   for (int x = 0; x < 12; ++x) {
     SCOPED_TRACE(x);
-    bool dark0 = x == 0 || x == 2 || x == 11;
-    EXPECT_EQ(canvas.pixel(x, 0), dark0 ? kBlack : kWhite);
-    EXPECT_EQ(canvas.pixel(x, 1), x == 0 ? kBlack : kWhite);
+    bool set0 = x == 0 || x == 2 || x == 11;
+    EXPECT_EQ(canvas.pixel(x, 0), set0 ? kWhite : kBlack);
+    EXPECT_EQ(canvas.pixel(x, 1), x == 0 ? kWhite : kBlack);
   }
 }
 

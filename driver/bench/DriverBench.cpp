@@ -1,30 +1,31 @@
-// One A4 grey page at 300 dpi read through the driver's exports, against
-// the same bytes read straight from the emulated scanner. Prints ratios.
+// One A4 colour page at 300 dpi (2480 x 3508) read through the driver's
+// exports, against exactly the same lines and bytes read straight from the
+// emulated scanner; several warm runs of each, with the driver's own
+// settling time. The page's preparation at its first read (calibration and
+// its settling waits) is measured on its own and is not part of either.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "DriverParams.h"
 #include "ScannerControl.h"
 
 namespace {
 
-const uint16_t A4_WIDTH = 8267, A4_HEIGHT = 11693;  // thousandths of an inch
+const uint16_t A4_WIDTH = 8267, A4_HEIGHT = 11694;  // thousandths of an inch: 2480 x 3508 at 300 dpi
 
 TarvDrvProc entry(HMODULE m, const char* name) {
   return reinterpret_cast<TarvDrvProc>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
-double msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
-bool loadWhiteA4() {
+bool loadA4() {
   const int w = A4_WIDTH * 300 / 1000, h = A4_HEIGHT * 300 / 1000;
-  std::vector<uint8_t> rgb(size_t(w) * h * 3, 240);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(128 + (i % 97));
   return KestLoadSheetPixels(rgb.data(), w, h, 300);
 }
 
@@ -33,7 +34,10 @@ bool loadWhiteA4() {
 int main() {
   char windir[MAX_PATH];
   GetWindowsDirectoryA(windir, MAX_PATH);
-  HMODULE driver = LoadLibraryA((std::string(windir) + "\\twain_32\\kest\\VEMOA4.dll").c_str());
+  const std::string kest = std::string(windir) + "\\twain_32\\kest";
+  // The driver's own waits, whatever a test left in the settings.
+  WritePrivateProfileStringA("Driver", nullptr, nullptr, (kest + "\\data\\kest32.ini").c_str());
+  HMODULE driver = LoadLibraryA((kest + "\\VEMOA4.dll").c_str());
   if (!driver) {
     std::fprintf(stderr, "bench: the driver library is not installed\n");
     return 1;
@@ -41,7 +45,6 @@ int main() {
   TarvDrvProc init = entry(driver, "TarvDrvInit"), scan = entry(driver, "TarvDrvScan"),
               read = entry(driver, "TarvDrvReadImage");
   KestReset();
-
   DriverInitParams ip{};
   ip.command = DRV_INIT;
   ip.status = DRV_STATUS_PRESET;
@@ -49,57 +52,71 @@ int main() {
     std::fprintf(stderr, "bench: initialisation failed\n");
     return 1;
   }
-  auto setUpPage = [&](DriverScanParams& sp, std::vector<uint8_t>& page, DriverReadParams& rp) {
-    loadWhiteA4();
+
+  DriverScanParams sp{};
+  DriverReadParams rp{};
+  std::vector<uint8_t> page;
+  double preparing = 0;
+  // A fresh page up to its first line, which prepares the page.
+  auto setUpPage = [&] {
+    KestEmptyFeeder();
+    loadA4();
     sp = DriverScanParams{};
     sp.command = DRV_SCAN;
     sp.status = DRV_STATUS_PRESET;
     sp.resolution = 300;
-    sp.pixelType = 1;
+    sp.pixelType = PIXEL_TYPE_RGB;
     sp.bitsPerSample = 8;
     sp.areaRight = A4_WIDTH;
     sp.areaBottom = A4_HEIGHT;
     scan(reinterpret_cast<DriverParams*>(&sp));
-    page.assign(size_t(sp.pixelsPerLine) * sp.lineCount, 0);
-    // The first line prepares the page (calibration, positioning); the
-    // timing starts after it.
+    page.assign(size_t(sp.pixelsPerLine) * 3 * sp.lineCount, 0);
     rp = DriverReadParams{};
     rp.command = DRV_READ;
     rp.status = DRV_STATUS_PRESET;
     rp.buffer = page.data();
     rp.linesRequested = 1;
+    auto t = std::chrono::steady_clock::now();
     read(reinterpret_cast<DriverParams*>(&rp));
-    return sp.status == DRV_STATUS_SCAN_READY && rp.status == DRV_STATUS_LINES_REMAIN;
+    preparing = benchMsSince(t);
+    if (sp.status != DRV_STATUS_SCAN_READY || rp.status != DRV_STATUS_LINES_REMAIN) {
+      std::fprintf(stderr, "bench: the page could not be set up\n");
+      std::exit(1);
+    }
   };
 
-  DriverScanParams sp;
-  DriverReadParams rp;
-  std::vector<uint8_t> page;
-  if (!setUpPage(sp, page, rp)) {
-    std::fprintf(stderr, "bench: the page could not be set up\n");
-    return 1;
-  }
-  const size_t lineBytes = sp.pixelsPerLine;
-  const size_t rest = sp.lineCount - 1;
-  auto t = std::chrono::steady_clock::now();
-  do {
-    rp.status = DRV_STATUS_PRESET;
-    rp.linesRequested = 64;
-    read(reinterpret_cast<DriverParams*>(&rp));
-  } while (rp.status == DRV_STATUS_LINES_REMAIN);
-  const double viaExports = msSince(t);
-
-  if (!setUpPage(sp, page, rp)) return 1;
-  t = std::chrono::steady_clock::now();
+  std::vector<double> preparations;
+  const BenchFigure viaExports = benchRuns(5, [&] {
+    setUpPage();
+    preparations.push_back(preparing);
+    auto t = std::chrono::steady_clock::now();
+    do {
+      rp.status = DRV_STATUS_PRESET;
+      rp.linesRequested = 64;
+      read(reinterpret_cast<DriverParams*>(&rp));
+    } while (rp.status == DRV_STATUS_LINES_REMAIN);
+    return benchMsSince(t);
+  });
+  const size_t lineBytes = size_t(sp.pixelsPerLine) * 3, rest = sp.lineCount - 1u;
   size_t got = 0;
-  for (size_t line = 0; line < rest; line += 64) {
-    const size_t n = std::min<size_t>(64, rest - line);
-    got += KestDirectRead(page.data() + lineBytes * (1 + line), DWORD(n * lineBytes));
-  }
-  const double direct = msSince(t);
-
-  std::printf("driver: A4 grey page, 300 dpi, %zu lines of %zu bytes (%zu read directly)\n", rest, lineBytes, got);
-  std::printf("driver: through the exports %.1f ms, straight from the device %.1f ms, ratio %.2f\n", viaExports,
-              direct, viaExports / direct);
+  const BenchFigure direct = benchRuns(5, [&] {
+    setUpPage();
+    got = 0;
+    auto t = std::chrono::steady_clock::now();
+    for (size_t line = 0; line < rest; line += 64) {
+      const size_t n = std::min<size_t>(64, rest - line);
+      got += KestDirectRead(page.data() + lineBytes * (1 + line), DWORD(n * lineBytes));
+    }
+    return benchMsSince(t);
+  });
+  std::sort(preparations.begin(), preparations.end());
+  std::printf("driver: A4 colour page, 300 dpi, %u x %u; after the first line, %zu lines of %zu bytes (%zu read "
+              "directly); 5 warm runs\n",
+              sp.pixelsPerLine, sp.lineCount, rest, lineBytes, got);
+  printFigure("read through the exports", viaExports);
+  printFigure("the same bytes straight from the device", direct);
+  printRatio("exports / straight read", viaExports, direct, 2.0);
+  std::printf("  page preparation at the first read (calibration, three settling waits): min %.0f ms, median %.0f ms\n",
+              preparations.front(), preparations[preparations.size() / 2]);
   return 0;
 }

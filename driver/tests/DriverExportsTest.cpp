@@ -34,6 +34,10 @@ TEST_F(DriverTest, InitFillsTheRecordAndStartsTheController) {
 }
 
 TEST_F(DriverTest, CapabilitiesAreTheSameOnEveryCall) {
+  // The table needs no device: before any init it answers as after one.
+  DriverCapabParams beforeInit{};
+  beforeInit.command = DRV_CAPABILITIES;
+  EXPECT_EQ(call("TarvDrvCapab", &beforeInit), 0);
   ASSERT_EQ(init(), 0);
   DriverCapabParams first = capabilities();
   EXPECT_EQ(first.status, DRV_STATUS_CAPABILITIES);
@@ -49,6 +53,7 @@ TEST_F(DriverTest, CapabilitiesAreTheSameOnEveryCall) {
   EXPECT_EQ(first.reflectiveMaxWidth, 0);  // not the package driver's to fill
   DriverCapabParams second = capabilities();
   EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&first, &beforeInit, sizeof first), 0);
 }
 
 TEST_F(DriverTest, LineBufferTestFallsThroughToTheNextBank) {
@@ -127,7 +132,7 @@ TEST_F(DriverTest, WatchDogBroadcastsReachTopLevelWindowsFirst) {
   DestroyWindow(watcher);
 }
 
-TEST_F(DriverTest, ExportsBeforeASuccessfulInitReportAnError) {
+TEST_F(DriverTest, DeviceExportsBeforeASuccessfulInitReportAnError) {
   DriverScanParams s{};
   s.command = DRV_SCAN;
   s.resolution = 100;
@@ -138,10 +143,6 @@ TEST_F(DriverTest, ExportsBeforeASuccessfulInitReportAnError) {
   r.linesRequested = 5;
   call("TarvDrvReadImage", &r);
   EXPECT_EQ(r.status, -1000);
-  DriverCapabParams c{};
-  c.command = DRV_CAPABILITIES;
-  call("TarvDrvCapab", &c);
-  EXPECT_EQ(c.status, -1000);
 }
 
 TEST_F(DriverTest, InitWithoutTheVxdReturnsMinusOne) {

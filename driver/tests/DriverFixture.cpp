@@ -12,6 +12,8 @@ void setDriverTimeouts(int deviceMs, int paperMs) {
   const std::string ini = data + "\\kest32.ini";
   WritePrivateProfileStringA("Driver", "Device Timeout", std::to_string(deviceMs).c_str(), ini.c_str());
   WritePrivateProfileStringA("Driver", "Paper Timeout", std::to_string(paperMs).c_str(), ini.c_str());
+  // The emulated lamp needs no time to settle.
+  WritePrivateProfileStringA("Driver", "Settle Time", "0", ini.c_str());
 }
 
 void DriverTest::SetUp() {
@@ -23,6 +25,8 @@ void DriverTest::SetUp() {
 
 void DriverTest::TearDown() {
   if (driver) FreeLibrary(driver);
+  // Later users of the installed settings get the driver's own waits.
+  WritePrivateProfileStringA("Driver", nullptr, nullptr, (kestFolder() + "\\data\\kest32.ini").c_str());
 }
 
 LONG DriverTest::call(const char* entry, void* record) {

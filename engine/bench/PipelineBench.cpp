@@ -1,11 +1,11 @@
-// One 300-dpi A4 colour page (2550 x 3300) through the line post-processing
+// One 300-dpi colour page (2550 x 3300) through the line post-processing
 // with the tone tables active, flip and invert on, against a plain copy of
-// the same bytes. Prints the ratio.
-#include <chrono>
+// the same bytes; several warm runs of each.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
 #include "JobList.h"
@@ -14,14 +14,6 @@
 #include "ToneTables.h"
 #include "TransferState.h"
 #include "TwainParams.h"
-
-namespace {
-
-double msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
-}  // namespace
 
 int main() {
   const int width = 2550, lines = 3300;
@@ -51,18 +43,21 @@ int main() {
   std::vector<uint8_t> page(size_t(width) * 3 * lines), copy(page.size());
   for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 31);
 
-  auto t = std::chrono::steady_clock::now();
-  std::memcpy(copy.data(), page.data(), page.size());
-  const double plain = msSince(t);
-
-  t = std::chrono::steady_clock::now();
-  PostProcessLines(page.data(), lines);
-  const double pipeline = msSince(t);
-
-  const double mb = page.size() / 1e6;
-  std::printf("pipeline: A4 colour page, 300 dpi, %.1f MB: post-processing %.1f ms (%.0f MB/s), memcpy %.1f ms, "
-              "ratio %.1f\n",
-              mb, pipeline, mb / pipeline * 1000, plain, pipeline / plain);
+  const BenchFigure plain = benchRuns(15, [&] {
+    auto t = std::chrono::steady_clock::now();
+    std::memcpy(copy.data(), page.data(), page.size());
+    return benchMsSince(t);
+  });
+  const BenchFigure chain = benchRuns(15, [&] {
+    auto t = std::chrono::steady_clock::now();
+    PostProcessLines(page.data(), lines);
+    return benchMsSince(t);
+  });
+  std::printf("pipeline: colour page %d x %d at 300 dpi, %.1f MB, mirror + tone tables + invert, 15 warm runs\n",
+              width, lines, page.size() / 1e6);
+  printFigure("post-processing chain", chain);
+  printFigure("memcpy of the same bytes", plain);
+  printRatio("chain / memcpy", chain, plain, 3.0);
   FreeToneTables();
   return copy[0] == page[0] ? 0 : 0;
 }

@@ -2,9 +2,11 @@
 // enlarger that widens lines above the optical resolution.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "DeviceType.h"
+#include "DriverSession.h"
 #include "Halftone.h"
 #include "JobList.h"
 #include "LineConverter.h"
@@ -14,6 +16,7 @@
 #include "ModelConstants.h"
 #include "ScanBuffer.h"
 #include "ScanSettings.h"
+#include "ToneTables.h"
 #include "TransferState.h"
 #include "TwainParams.h"
 
@@ -125,6 +128,57 @@ TEST_F(Pipeline, MirrorsColourPixelsWhole) {
   std::vector<uint8_t> line = {0, 1, 2, 10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
   MirrorLine(line.data());
   EXPECT_EQ(line, (std::vector<uint8_t>{40, 41, 42, 30, 31, 32, 20, 21, 22, 10, 11, 12, 0, 1, 2}));
+}
+
+// Mirror, tone tables and inversion of 8-bit lines, against the Part's
+// order done by hand one pixel at a time: mirror, then each sample through
+// its channel's table, then every byte complemented.
+TEST_F(Pipeline, PostProcessingEqualsMirrorThenTonesThenInvert) {
+  ASSERT_TRUE(AllocToneTables());
+  ASSERT_TRUE(LockToneTables());
+  BYTE* tables[4] = {toneTables.master, toneTables.red, toneTables.green, toneTables.blue};
+  for (int t = 0; t < 4; ++t)
+    for (int v = 0; v < 256; ++v) tables[t][v] = static_cast<BYTE>(v * (2 * t + 3) + 17 * t + 5);
+  uint8_t master[256], colour[3][256];
+  std::memcpy(master, toneTables.master, 256);
+  for (int c = 0; c < 3; ++c) std::memcpy(colour[c], tables[c + 1], 256);
+  UnlockToneTables();
+  scanRecord.bitsPerSample = 8;
+  settings.bitsPerSample = 8;
+  transferState.transferKind = TRANSFER_NATIVE;
+  for (uint16_t pixelType : {PIXEL_TYPE_ONE_CHANNEL, PIXEL_TYPE_RGB})
+    for (int width : {1, 2, 5, 8, 13, 40})
+      for (int flip : {0, 1})
+        for (int invert : {0, 1})
+          for (BOOL tones : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << "pixel type " << pixelType << " width " << width << " flip " << flip
+                                            << " invert " << invert << " tones " << tones);
+            const int ch = pixelType == PIXEL_TYPE_RGB ? 3 : 1;
+            settings.pixelType = pixelType;
+            settings.flip = uint16_t(flip);
+            settings.invert = uint16_t(invert);
+            toneTablesActive = tones;
+            transferState.imageWidth = width;
+            transferState.lineSamples = width * ch;
+            SetupMirror();
+            const int lines = 3;
+            std::vector<uint8_t> buffer(size_t(width) * ch * lines);
+            for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 37 + width);
+            std::vector<uint8_t> expected(buffer.size());
+            for (int y = 0; y < lines; ++y)
+              for (int x = 0; x < width; ++x)
+                for (int c = 0; c < ch; ++c) {
+                  const int from = flip ? width - 1 - x : x;
+                  uint8_t v = buffer[(size_t(y) * width + from) * ch + c];
+                  if (tones) v = ch == 3 ? colour[c][v] : master[v];
+                  if (invert) v = static_cast<uint8_t>(~v);
+                  expected[(size_t(y) * width + x) * ch + c] = v;
+                }
+            PostProcessLines(buffer.data(), lines);
+            ASSERT_EQ(buffer, expected);
+          }
+  toneTablesActive = FALSE;
+  FreeToneTables();
 }
 
 TEST_F(Pipeline, InvertAndMirrorRules) {

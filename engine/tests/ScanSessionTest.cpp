@@ -90,6 +90,57 @@ TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A scanning station opens the source for every batch: the libraries loaded
+// and freed with each session (the driver, the device behind it) must give
+// back what they take, or the process runs out after a thousand batches.
+TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
+  // The sessions run on a thread of a desktop of their own, so that the
+  // driver's watch-dog broadcasts reach no window of the programs running
+  // beside this one (and wait for none of them).
+  HDESK desktop = CreateDesktopA("KestSessionCycles", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  ASSERT_NE(desktop, nullptr);
+  struct Cycles {
+    HDESK desktop;
+    int failedAt = -1;
+  } cycles{desktop};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto& c = *static_cast<Cycles*>(p);
+        if (!SetThreadDesktop(c.desktop)) return 1;
+        for (int i = 0; i < 2000; ++i) {
+          if (TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr) != TWRC_SUCCESS ||
+              TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr) != TWRC_SUCCESS) {
+            c.failedAt = i;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &cycles, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeThread(thread, &exitCode);
+  CloseHandle(thread);
+  CloseDesktop(desktop);
+  ASSERT_EQ(exitCode, 0u) << "session " << cycles.failedAt;
+  const DWORD probe = TlsAlloc();
+  ASSERT_NE(probe, TLS_OUT_OF_INDEXES);
+  TlsFree(probe);
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(300, 1000, 1000, 1400, 1100);
+  ASSERT_EQ(enable(), 1u);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+  ASSERT_NE(dib, nullptr);
+  GlobalFree(dib);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
   open();
   greyJob(300, 1000, 1000, 3000, 3000);

@@ -39,6 +39,8 @@ class ScanSessionFixture : public EngineTest {
     driverIni = data + "\\kest32.ini";
     WritePrivateProfileStringA("Driver", "Device Timeout", "3000", driverIni.c_str());
     WritePrivateProfileStringA("Driver", "Paper Timeout", "300", driverIni.c_str());
+    // The emulated lamp needs no time to settle.
+    WritePrivateProfileStringA("Driver", "Settle Time", "0", driverIni.c_str());
     savedSettings = theIniSettings;
     theIniSettings = CIniSettings(iniFolder.file("kest32.ini").c_str());
     theIniSettings.SetWorkPath(work.path().c_str());

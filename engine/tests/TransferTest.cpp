@@ -213,3 +213,83 @@ TEST_F(Transfer, AWideColourPageIsRefusedAsMemoryShortageNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+using OddDepths = Transfer;
+
+// Job records come from disk: a depth the road does not deliver as such is
+// scanned in its nearest form, the image information says which, every
+// transfer delivers exactly that, and nothing is written past an allocation.
+TEST_F(OddDepths, ImageInformationDescribesWhatEveryTransferDelivers) {
+  struct Case {
+    uint16_t imageType, pixelType, bits;
+    int bitsPerPixel;  // what arrives
+  } cases[] = {{IMAGE_TYPE_GRAY, PIXEL_TYPE_ONE_CHANNEL, 0, 8},  {IMAGE_TYPE_GRAY, PIXEL_TYPE_ONE_CHANNEL, 3, 8},
+               {IMAGE_TYPE_GRAY, PIXEL_TYPE_ONE_CHANNEL, 4, 8},  {IMAGE_TYPE_GRAY, PIXEL_TYPE_ONE_CHANNEL, 6, 8},
+               {IMAGE_TYPE_GRAY, PIXEL_TYPE_ONE_CHANNEL, 9, 8},  {IMAGE_TYPE_COLOUR, PIXEL_TYPE_RGB, 12, 24},
+               {IMAGE_TYPE_COLOUR, PIXEL_TYPE_RGB, 16, 24},     {IMAGE_TYPE_COLOUR, PIXEL_TYPE_RGB, 4, 24},
+               {IMAGE_TYPE_COLOUR, PIXEL_TYPE_RGB, 1, 1}};
+  open();
+  for (const Case& c : cases) {
+    for (int mode : {ENGINE_XFER_NATIVE, ENGINE_XFER_MEMORY, ENGINE_XFER_FILE}) {
+      SCOPED_TRACE(testing::Message() << "pixel type " << c.pixelType << ", " << c.bits << " bits, mode " << mode);
+      loadSheet(4, 4, 60, 60, 60);
+      greyJob(300, 1000, 1000, 1400, 1100, c.bits, c.imageType);  // 120 x 30
+      currentSettings->pixelType = c.pixelType;
+      ASSERT_EQ(enable(), 1u);
+      TW_IMAGEINFO info = {};
+      TW_ImageInfoMsg(&info);
+      ASSERT_EQ(info.BitsPerPixel, c.bitsPerPixel);
+      EXPECT_EQ(info.SamplesPerPixel, c.bitsPerPixel == 24 ? 3 : 1);
+      EXPECT_EQ(info.PixelType, c.bitsPerPixel == 24 ? TWPT_RGB : c.bitsPerPixel == 8 ? TWPT_GRAY : TWPT_BW);
+      ASSERT_EQ(info.ImageWidth, 120);
+      const uint32_t rowBytes = (uint32_t(info.ImageWidth) * info.BitsPerPixel + 7) / 8;
+      if (mode == ENGINE_XFER_NATIVE) {
+        HGLOBAL dib = nullptr;
+        DsEntryArgs args = {};
+        args.data = &dib;
+        ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, GlobalLock(dib), sizeof h);
+        EXPECT_EQ(h.biBitCount, info.BitsPerPixel);
+        EXPECT_EQ(h.biHeight, info.ImageLength);
+        EXPECT_GE(GlobalSize(dib), sizeof h + h.biClrUsed * 4 + h.biSizeImage);
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+      } else if (mode == ENGINE_XFER_MEMORY) {
+        // Guard bytes after the strip buffer show any write past its end.
+        std::vector<uint8_t> buffer(rowBytes * 7 + 64, 0xA5);
+        const uint32_t length = rowBytes * 7;
+        TW_IMAGEMEMXFER strip = {};
+        DsEntryArgs args = {};
+        args.data = &strip;
+        uint32_t rows = 0;
+        TW_UINT16 rc;
+        do {
+          strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+          strip.Memory.Length = length;
+          strip.Memory.TheMem = buffer.data();
+          rc = TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args);
+          EXPECT_EQ(strip.BytesPerRow, rowBytes);
+          EXPECT_EQ(strip.Columns, uint32_t(info.ImageWidth));
+          rows += strip.Rows;
+        } while (rc == TWRC_SUCCESS);
+        EXPECT_EQ(rc, TWRC_XFERDONE);
+        EXPECT_EQ(rows, uint32_t(info.ImageLength));
+        for (size_t i = length; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << i;
+      } else {
+        const std::string path = work.file("odd.bmp");
+        fileName(path, TWFF_BMP);
+        ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE);
+        DecodedImage image;
+        ASSERT_EQ(decode(path, image), "");
+        EXPECT_EQ(image.width, uint32_t(info.ImageWidth));
+        EXPECT_EQ(image.height, uint32_t(info.ImageLength));
+      }
+      ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+    }
+  }
+}
+
+}  // namespace

@@ -53,9 +53,8 @@ bool SharedDevice::open(std::string& error) {
   sheets_.reset(new SheetFiles(folder_));
 
   const std::string objectName = "KestScanner." + name;
-  mutex_ = CreateMutexA(nullptr, FALSE, (objectName + ".lock").c_str());
-  if (!mutex_) {
-    error = "cannot create the device mutex";
+  if (!lock_.open(objectName)) {
+    error = "cannot create the device lock";
     return false;
   }
   std::string statePath = folder_ + "device.state";
@@ -98,14 +97,6 @@ SharedDevice::~SharedDevice() {
   if (state_) UnmapViewOfFile(state_);
   if (mapping_) CloseHandle(mapping_);
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  if (mutex_) CloseHandle(mutex_);
 }
-
-SharedDevice::Lock::Lock(SharedDevice& device) : mutex_(device.mutex_) {
-  // An abandoned mutex (a process died holding it) is ours all the same.
-  WaitForSingleObject(mutex_, INFINITE);
-}
-
-SharedDevice::Lock::~Lock() { ReleaseMutex(mutex_); }
 
 }  // namespace kest

@@ -1,6 +1,6 @@
 // One device instance per machine and name: the state section backed by a
-// file in "<Windows dir>\kestscanner\<name>\", and the named mutex that
-// guards it. The name comes from KEST_DEVICE ("default" when unset), so
+// file in "<Windows dir>\kestscanner\<name>\", and the lock that guards
+// it across processes. The name comes from KEST_DEVICE ("default" when unset), so
 // parallel test programs each get a device of their own.
 #pragma once
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "CrossProcessLock.h"
 #include "DeviceState.h"
 #include "SheetFiles.h"
 
@@ -30,16 +31,16 @@ class SharedDevice {
   // This process's access to the sheet files (use under the lock).
   SheetFiles& sheets() { return *sheets_; }
 
-  // Holds the device's mutex for one request.
+  // Holds the device's lock for one request.
   class Lock {
    public:
-    explicit Lock(SharedDevice& device);
-    ~Lock();
+    explicit Lock(SharedDevice& device) : lock_(device.lock_) { lock_.acquire(); }
+    ~Lock() { lock_.release(); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
    private:
-    HANDLE mutex_;
+    CrossProcessLock& lock_;
   };
 
  private:
@@ -50,7 +51,7 @@ class SharedDevice {
   std::unique_ptr<SheetFiles> sheets_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   HANDLE mapping_ = nullptr;
-  HANDLE mutex_ = nullptr;
+  CrossProcessLock lock_;
   DeviceState* state_ = nullptr;
 };
 

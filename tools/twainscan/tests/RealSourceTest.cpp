@@ -19,12 +19,21 @@ void loadSheet() {
   ASSERT_TRUE(loadTestSheet(8.5, 3, 255, 255, 255, {{1.5, 1.25, 2.5, 1.75, 150, 0, 0}})) << KestLastError();
 }
 
+std::string driverIni() {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  return std::string(windows) + "\\twain_32\\kest\\data\\kest32.ini";
+}
+
 class TwainRoad : public testing::Test {
  protected:
   void SetUp() override {
     KestReset();
     loadSheet();
+    // The emulated lamp needs no time to settle.
+    WritePrivateProfileStringA("Driver", "Settle Time", "0", driverIni().c_str());
   }
+  void TearDown() override { WritePrivateProfileStringA("Driver", "Settle Time", nullptr, driverIni().c_str()); }
   // Scans the frame (1, 1)-(3, 2) inches at 100 dpi.
   Bmp scan(const std::string& mode, const std::string& pixel, const std::string& extra = "") {
     const std::string output = fullPath(("road_" + mode + "_" + pixel + ".bmp").c_str());
