@@ -38,7 +38,7 @@ CDialog::CDialog(const char* templateName, CWnd* parent)
       m_nModalResult(-1) {}
 
 HWND CDialog::createFromTemplate(HWND parent) {
-  HINSTANCE module = AfxGetResourceHandle();
+  HINSTANCE module = AfxFindResourceHandle(m_lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
   HRSRC found = ::FindResourceA(module, m_lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   auto* dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATEA>(::LockResource(loaded)) : nullptr;
