@@ -1,0 +1,20 @@
+// The desktop view: the background picture under the stacks.
+#pragma once
+#include "ClassLib.h"
+#include "DocView.h"
+
+class CKivDoc;
+
+class CKivView : public CScrollView {
+  DECLARE_DYNCREATE(CKivView)
+
+ public:
+  CKivView();
+  CKivDoc* GetDocument() const;
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* dc) override;
+
+ protected:
+  BOOL OnEraseBkgnd(CDC* dc);
+  DECLARE_MESSAGE_MAP()
+};
