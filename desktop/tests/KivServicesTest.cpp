@@ -242,3 +242,23 @@ TEST_F(KivServices, OnAPaletteScreenAFullColourFileKeepsPureWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KivServices, LanguageSwitchTogglesTheKeyStartUpReadsAndSaysWhen) {
+  std::vector<std::string> boxes;
+  MessageBoxHandler previous = SetMessageBoxHandler([&boxes](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    EXPECT_STREQ(r.caption, "Tessory");
+    return IDOK;
+  });
+  ASSERT_TRUE(app.OnCmdMsg(ID_TOGGLE_LANGUAGE, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(GetPrivateProfileIntA("General", "LocalUI", -1, profile.c_str()), 1u);
+  ASSERT_TRUE(app.OnCmdMsg(ID_TOGGLE_LANGUAGE, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(GetPrivateProfileIntA("General", "LocalUI", -1, profile.c_str()), 0u);
+  SetMessageBoxHandler(previous);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "The user interface language will change the next time you start the application.");
+}
+
+}  // namespace
