@@ -14,6 +14,9 @@ class CKivView : public CScrollView {
   void OnInitialUpdate() override;
   void OnDraw(CDC* dc) override;
 
+  // The folder shown: a folder id, or -1 for the search results.
+  int folderId = 0;
+
  protected:
   BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()

@@ -4,6 +4,7 @@
 #pragma once
 #include "ClassLib.h"
 #include "DocView.h"
+#include "TreeCtrl.h"
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -26,6 +27,9 @@ class CMainFrame : public CFrameWnd {
   void RefreshRecycleButton();
   void RestoreBarState(const char* name);
   UINT GetSpeedBarCommandAtCursor() const;
+  // The folder tree of the command bar, or none.
+  CTreeCtrl* GetFolderTree() const { return folderTree; }
+  void SetFolderTree(CTreeCtrl* tree) { folderTree = tree; }
 
  protected:
   int OnCreate(LPCREATESTRUCTA cs);
@@ -38,4 +42,5 @@ class CMainFrame : public CFrameWnd {
   HWND statusBar;
   CString progressText;
   int shownProgress;  // -1 while no progress line is open
+  CTreeCtrl* folderTree = nullptr;
 };

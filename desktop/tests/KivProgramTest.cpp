@@ -218,6 +218,8 @@ TEST_F(KivProgram, StartsInAnEmptyFolderWithItsFoldersAndItsWindow) {
   PostMessageA(about, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitFor([&] { return windowOf(program, "#32770") == nullptr; }));
   close(program, window);
+  // Closed at once: an empty desktop with the default folders.
+  EXPECT_EQ(TempFolder::readFile(folder.file("Desktop\\_DESKTOP.KDT")).size(), 125u);
 }
 
 TEST_F(KivProgram, WithoutItsBitmapLibraryItSaysSoAndEnds) {

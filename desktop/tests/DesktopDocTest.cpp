@@ -1,0 +1,338 @@
+// The desktop document with its stacks, pages and folders, in the test's
+// process over the real image library; archives are read back byte by byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "ImageGroup.h"
+#include "ImageLibrary.h"
+#include "KivApp.h"
+#include "KivDoc.h"
+#include "TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void append(Bytes& bytes, std::initializer_list<unsigned> values) {
+  for (unsigned v : values) bytes.push_back(static_cast<unsigned char>(v));
+}
+
+void appendString(Bytes& bytes, const std::string& text) {
+  bytes.push_back(static_cast<unsigned char>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void appendDword(Bytes& bytes, unsigned value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+Bytes defaultFolderRecord() {
+  Bytes bytes;
+  appendDword(bytes, 9);
+  const char* names[] = {"Bank", "Clippings", "Contacts", "Home", "Investments", "Medical", "Receipts", "Taxes", "Travel"};
+  for (unsigned i = 0; i < 9; ++i) {
+    appendString(bytes, names[i]);
+    appendDword(bytes, (i + 1) | (i == 8 ? 0x40000000u : 0));
+  }
+  return bytes;
+}
+
+// A picture file written through the image library.
+void writeImage(const std::string& path, int width, int height, int format, int bpp = 24) {
+  const int stride = ((width * bpp + 31) / 32) * 4;
+  const int entries = bpp <= 8 ? 1 << bpp : 0;
+  Bytes dib(40 + entries * 4 + stride * height, 0);
+  BITMAPINFOHEADER h = {40, width, height, 1, static_cast<WORD>(bpp), BI_RGB, 0, 300, 300, 0, 0};
+  memcpy(dib.data(), &h, 40);
+  for (int i = 0; i < entries; ++i) memset(&dib[40 + i * 4], i * 255 / (entries - 1), 3);
+  for (size_t i = 40 + entries * 4; i < dib.size(); ++i) dib[i] = static_cast<unsigned char>(i * 7);
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_GT(image, 0);
+  ASSERT_EQ(IMG_save_file(image, path.c_str(), format), 0);
+  IMG_delete_image(image);
+}
+
+class DesktopDoc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = folder.file("KIV.INI");
+    app.m_pszProfileName = profile.c_str();
+    app.SetProgramFolder((folder.path() + "\\").c_str());
+    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
+    app.deepColor = 1;
+    previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return answer;
+    });
+    doc = std::make_unique<CKivDoc>();
+  }
+  void TearDown() override {
+    doc.reset();
+    SetMessageBoxHandler(previousBox);
+  }
+
+  Bytes archive() const { return TempFolder::readFile(std::string(app.archivePath)); }
+
+  CImageGroup* stack(const char* title, int pages = 1) {
+    auto* s = new CImageGroup(title, new CImage(CString(title) + "/1", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
+    for (int i = 2; i <= pages; ++i) {
+      CString name;
+      name.Format("%s/%d", title, i);
+      s->AddPage(new CImage(name, "C:\\none\\a.xxx", 1, 0, 0, kNoImage));
+    }
+    return s;
+  }
+  std::vector<std::string> titles(const CObList& list) const {
+    std::vector<std::string> out;
+    for (POSITION pos = list.GetHeadPosition(); pos;) out.push_back(std::string(static_cast<CImageGroup*>(list.GetNext(pos))->title));
+    return out;
+  }
+  void select(std::initializer_list<CImageGroup*> stacks) {
+    doc->DeselectAll();
+    for (CImageGroup* s : stacks) doc->AddToSelection(s);
+  }
+
+  TempFolder folder;
+  std::string profile;
+  CKivApp app;
+  std::unique_ptr<CKivDoc> doc;
+  std::vector<std::string> boxes;
+  int answer = IDOK;
+  MessageBoxHandler previousBox;
+};
+
+TEST_F(DesktopDoc, FreshDesktopWritesTheKnownBytes) {
+  doc->EmptyRecycleBin();
+  Bytes expected;
+  append(expected, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes folders = defaultFolderRecord();
+  expected.insert(expected.end(), folders.begin(), folders.end());
+  EXPECT_EQ(expected.size(), 125u);
+  EXPECT_EQ(archive(), expected);
+}
+
+TEST_F(DesktopDoc, ImportedBitmapIsCopiedAndArchived) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  EXPECT_TRUE(TempFolder::exists(page));
+  Bytes expected;
+  append(expected, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 8, 0, 11, 0});
+  for (char c : std::string("CImageGroup")) expected.push_back(c);
+  appendString(expected, "Copy of Name.bmp");
+  append(expected, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 8, 0, 6, 0});
+  for (char c : std::string("CImage")) expected.push_back(c);
+  appendString(expected, "Copy of Name.bmp");
+  appendString(expected, page);
+  for (int i = 0; i < 6; ++i) appendDword(expected, 0);
+  append(expected, {0, 0});
+  const Bytes folders = defaultFolderRecord();
+  expected.insert(expected.end(), folders.begin(), folders.end());
+  EXPECT_EQ(archive(), expected);
+
+  // Loaded again, nothing is selected; saved, the file says so.
+  auto again = std::make_unique<CKivDoc>();
+  doc.reset();
+  ASSERT_TRUE(again->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(again->selectedCount, 0);
+  ASSERT_EQ(again->desktop.GetCount(), 1);
+  EXPECT_EQ(static_cast<CImageGroup*>(again->desktop.GetHead())->selectionOrder, 0);
+  ASSERT_TRUE(again->OnSaveDocument(app.archivePath));
+  const Bytes saved = archive();
+  EXPECT_EQ(Bytes(saved.begin() + 6, saved.begin() + 10), Bytes(4, 0));
+  EXPECT_EQ(Bytes(saved.begin() + 46, saved.begin() + 50), Bytes(4, 0));
+}
+
+TEST_F(DesktopDoc, MultiPageTiffBecomesOneStackOfNumberedPages) {
+  const std::string path = folder.file("SCAN.TIF");
+  for (int i = 0; i < 3; ++i) writeImage(path, 16 + i, 16, IMAGE_FORMAT_TIFF);
+  ASSERT_TRUE(doc->ImportImageFile(path.c_str(), "SCAN.TIF", 0));
+  ASSERT_EQ(doc->desktop.GetCount(), 1);
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  EXPECT_EQ(std::string(s->title), "Multiple pages of Scan.tif");
+  ASSERT_EQ(s->GetPageCount(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(std::string(s->GetPage(i)->title), "Copy of Scan.tif " + std::to_string(i) + "/3");
+    int w, h, bits, x, y;
+    s->GetPage(i)->GetInfo(&w, &h, &bits, &x, &y);
+    EXPECT_EQ(w, 15 + i);
+  }
+  const Bytes bytes = archive();
+  int tags = 0;
+  for (size_t i = 0; i + 2 < bytes.size(); ++i)
+    if (bytes[i] == 0x03 && bytes[i + 1] == 0x80 && bytes[i + 2] == 20) ++tags;
+  EXPECT_EQ(tags, 2);
+}
+
+TEST_F(DesktopDoc, RecycleBinGivesBatchesBackInTheirOrder) {
+  CImageGroup* a = stack("A");
+  CImageGroup* b = stack("B");
+  CImageGroup* c = stack("C");
+  CImageGroup* d = stack("D");
+  for (CImageGroup* s : {a, b, c, d}) doc->desktop.AddTail(s);
+  select({a, b, c});
+  doc->DoRemove();
+  select({d});
+  doc->DoRemove();
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_EQ(titles(doc->recycleBin), (std::vector<std::string>{"D", "C", "B", "A"}));
+  EXPECT_TRUE(doc->CanPerform(kBinNotEmpty));
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D"}));
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D", "C", "B", "A"}));
+  EXPECT_EQ(doc->selectedCount, 0);
+
+  // The older batch (B, A as they lie in the bin: A then B) comes back first.
+  select({a, b});
+  doc->DoRemove();
+  select({c});
+  doc->DoRemove();
+  EXPECT_EQ(titles(doc->recycleBin), (std::vector<std::string>{"C", "A", "B"}));
+  doc->RetrieveAll();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D", "A", "B", "C"}));
+  EXPECT_FALSE(doc->CanPerform(kBinNotEmpty));
+}
+
+TEST_F(DesktopDoc, StackingUnstackingAndMovingToAFolder) {
+  CImageGroup* a = stack("A");
+  CImageGroup* p1 = stack("p1", 2);
+  CImageGroup* p3 = stack("p3");
+  CImageGroup* p4 = stack("p4");
+  CImageGroup* b = stack("B");
+  for (CImageGroup* s : {a, p1, p3, p4, b}) doc->desktop.AddTail(s);
+  select({p1, p3, p4});
+  EXPECT_TRUE(doc->CanPerform(kSeveralSelected | kNotSearchResults));
+  EXPECT_FALSE(doc->CanPerform(kOneSelected));
+  EXPECT_TRUE(doc->CanPerform(kSomeMultiPage));
+  EXPECT_FALSE(doc->CanPerform(kNoMultiPage));
+  doc->StackSelected(TRUE);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"A", "p1/1...", "B"}));
+  ASSERT_EQ(p1->GetPageCount(), 4);
+  EXPECT_EQ(std::string(p1->GetPage(3)->title), "p3/1");
+  EXPECT_EQ(p1->selectionOrder, -1);
+  EXPECT_EQ(doc->selectedCount, 1);
+
+  doc->UnstackSelected();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"A", "p1/1", "p1/2", "p3/1", "p4/1", "B"}));
+  EXPECT_EQ(doc->selectedCount, 0);
+
+  // A drop of X on Y: X's pages first, in Y's place.
+  select({a, b});
+  doc->StackSelected(FALSE);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"p1/1", "p1/2", "p3/1", "p4/1", "A/1..."}));
+
+  // Three selected, the second already in folder 5: the others go to the end, reversed.
+  CImageGroup* first = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImageGroup* second = static_cast<CImageGroup*>(doc->desktop.GetAt(doc->desktop.FindIndex(1)));
+  CImageGroup* third = static_cast<CImageGroup*>(doc->desktop.GetAt(doc->desktop.FindIndex(2)));
+  second->folderId = 5;
+  select({first, second, third});
+  doc->MoveSelectedToFolder(5);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"p1/2", "p4/1", "A/1...", "p3/1", "p1/1"}));
+  EXPECT_EQ(second->selectionOrder, 2);
+  EXPECT_EQ(first->folderId, 5);
+}
+
+TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  doc.reset();
+  const Bytes good = archive();
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+  };
+  Bytes version2 = good;
+  version2[0] = 2;
+  Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+  Bytes noPages = good;
+  std::vector<Case> cases = {
+      {"version 2", version2,
+       "Could not load the desktop because it was created by a previous version of this application. An empty "
+       "desktop will be opened."},
+      {"truncated", truncated, "Could not load the desktop. An empty desktop will be opened."},
+  };
+  for (const Case& c : cases) {
+    TempFolder::writeFile(std::string(app.archivePath), c.bytes);
+    boxes.clear();
+    auto loaded = std::make_unique<CKivDoc>();
+    EXPECT_FALSE(loaded->OnOpenDocument(app.archivePath)) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0], c.message);
+    EXPECT_TRUE(loaded->desktop.IsEmpty());
+    EXPECT_EQ(app.olderSchemaSeen, 0);
+    // The close saves an empty desktop, but the old file and the page stay.
+    loaded->SaveModified();
+    EXPECT_TRUE(TempFolder::exists(page)) << c.what;
+    EXPECT_EQ(TempFolder::readFile(std::string(app.desktopFolder) + "\\_DESKTOP.BAK"), c.bytes) << c.what;
+    DeleteFileA(std::string(std::string(app.desktopFolder) + "\\_DESKTOP.BAK").c_str());
+  }
+}
+
+TEST_F(DesktopDoc, CloseSweepsOnlyFilesNoPageNames) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const std::string desktop = std::string(app.desktopFolder);
+  TempFolder::writeFile(desktop + "\\img00099.xxx", {1});
+  TempFolder::writeFile(desktop + "\\linked.xxx", {1});
+  doc->desktop.AddTail(new CImageGroup("L", new CImage("L", (desktop + "\\linked.xxx").c_str(), 1, 1, 0, kNoImage), 0));
+  ASSERT_TRUE(doc->SaveModified());
+  EXPECT_FALSE(TempFolder::exists(desktop + "\\img00099.xxx"));
+  EXPECT_TRUE(TempFolder::exists(desktop + "\\linked.xxx"));
+  EXPECT_TRUE(TempFolder::exists(desktop + "\\img00001.xxx"));
+}
+
+TEST_F(DesktopDoc, ThousandPagesStopAnImportAtTheFirstPageTooMany) {
+  CImageGroup* big = stack("big", 999);
+  doc->desktop.AddTail(big);
+  const std::string path = folder.file("TWO.TIF");
+  for (int i = 0; i < 2; ++i) writeImage(path, 16, 16, IMAGE_FORMAT_TIFF);
+  EXPECT_FALSE(doc->ImportImageFile(path.c_str(), "TWO.TIF", 0));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 36), "There are too many images on the des");
+  EXPECT_EQ(doc->desktop.GetCount(), 1);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(app.desktopFolder) + "\\img*.xxx").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const Bytes before = archive();
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  const Bytes pageBefore = TempFolder::readFile(page);
+  select({static_cast<CImageGroup*>(doc->desktop.GetHead())});
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  ASSERT_TRUE(s->RotateRight());
+  char library[MAX_PATH] = "";
+  GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+  std::string settings(library);
+  settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+  WritePrivateProfileStringA("Faults", "NextSave", "-9", settings.c_str());
+  boxes.clear();
+  doc->EmptyRecycleBin();
+  DeleteFileA(settings.c_str());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not save the desktop.");
+  EXPECT_EQ(archive(), before);
+  EXPECT_EQ(TempFolder::readFile(page), pageBefore);
+  // Saved again, the turned page reaches its file.
+  doc->EmptyRecycleBin();
+  EXPECT_NE(TempFolder::readFile(page), pageBefore);
+  int w, h, bits, x, y;
+  s->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+  EXPECT_EQ(w, 20);
+}
+
+}  // namespace
