@@ -13,6 +13,8 @@
 #include "ImageLibrary.h"
 #include "KivApp.h"
 #include "KivDoc.h"
+#include "KivIds.h"
+#include "MainFrm.h"
 #include "TempFolder.h"
 
 namespace {
@@ -333,6 +335,95 @@ TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
   int w, h, bits, x, y;
   s->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
   EXPECT_EQ(w, 20);
+}
+
+}  // namespace
+
+namespace {
+
+class FolderTree : public DesktopDoc {
+ protected:
+  void SetUp() override {
+    DesktopDoc::SetUp();
+    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 200, 300}, frame, 299));
+    frame->SetFolderTree(&tree);
+  }
+  void TearDown() override {
+    frame->SetFolderTree(nullptr);
+    tree.DestroyWindow();
+    frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    DesktopDoc::TearDown();
+  }
+  std::vector<std::string> children(HTREEITEM parent) {
+    std::vector<std::string> out;
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+      out.push_back(std::string(tree.GetItemText(item)) + "=" + std::to_string(tree.GetItemData(item)));
+    return out;
+  }
+  CMainFrame* frame = nullptr;
+  CTreeCtrl tree;
+};
+
+TEST_F(FolderTree, FreshDesktopFillsTheDefaultFoldersUnderTheRoot) {
+  doc->folderManager.FillTree();
+  HTREEITEM root = tree.GetRootItem();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::string(tree.GetItemText(root)), "Bulletin Board");
+  EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Clippings=2", "Contacts=3", "Home=4", "Investments=5",
+                                                      "Medical=6", "Receipts=7", "Taxes=8", "Travel=9"}));
+  EXPECT_EQ(doc->folderManager.NewFolderId(), 10);
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(4)), "Home");
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(0)), "Bulletin Board");
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(77)), "");
+}
+
+TEST_F(FolderTree, NestedFoldersAreWrittenAndRebuiltByteForByte) {
+  Bytes record;
+  appendDword(record, 4);
+  appendString(record, "Bank");
+  appendDword(record, 0x80000001u);
+  appendString(record, "Statements");
+  appendDword(record, 10);
+  appendString(record, "Loans");
+  appendDword(record, 0x4000000Bu);
+  appendString(record, "Home");
+  appendDword(record, 0x40000004u);
+  Bytes file;
+  append(file, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  file.insert(file.end(), record.begin(), record.end());
+  TempFolder::writeFile(std::string(app.archivePath), file);
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(doc->folderManager.nextId, 12);
+  doc->folderManager.FillTree();
+  HTREEITEM root = tree.GetRootItem();
+  EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Home=4"}));
+  EXPECT_EQ(children(tree.GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  EXPECT_EQ(archive(), file);
+}
+
+TEST_F(FolderTree, NextIdFollowsTheHighestIdRead) {
+  Bytes file;
+  append(file, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  appendDword(file, 3);
+  appendString(file, "A");
+  appendDword(file, 1);
+  appendString(file, "B");
+  appendDword(file, 5);
+  appendString(file, "C");
+  appendDword(file, 0x4000000Cu);
+  TempFolder::writeFile(std::string(app.archivePath), file);
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(doc->folderManager.NewFolderId(), 13);
+  // Without a tree shown yet the folders read are written back.
+  frame->SetFolderTree(nullptr);
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  EXPECT_EQ(archive(), file);
 }
 
 }  // namespace
