@@ -15,6 +15,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "MainFrm.h"
+#include "ScreenShot.h"
 #include "TempFolder.h"
 
 namespace {
@@ -424,6 +425,82 @@ TEST_F(FolderTree, NextIdFollowsTheHighestIdRead) {
   frame->SetFolderTree(nullptr);
   ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
   EXPECT_EQ(archive(), file);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the large-image dialog from inside its modal loop.
+std::string largeShot;
+int largeChoice = 0;
+bool largeSeen = false;
+
+void CALLBACK answerLargeImage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Loading a large Image");
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  largeSeen = true;
+  if (!largeShot.empty()) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    saveWindowShot(dialog, screenshotPath(largeShot));
+  }
+  SendDlgItemMessageA(dialog, largeChoice == 0 ? 1032 : 1031, BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+class LargeImage : public DesktopDoc {
+ protected:
+  void SetUp() override {
+    DesktopDoc::SetUp();
+    char library[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+    settings = library;
+    settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+    writeImage(folder.file("HUGE.BMP"), 2000, 1500, IMAGE_FORMAT_BMP);
+    // 2000 x 1500 x 3 bytes do not fit; a half-size copy does.
+    WritePrivateProfileStringA("Memory", "Limit", "4000000", settings.c_str());
+    largeSeen = false;
+  }
+  void TearDown() override {
+    DeleteFileA(settings.c_str());
+    DesktopDoc::TearDown();
+  }
+  void import(int choice, const char* shot) {
+    largeChoice = choice;
+    largeShot = shot;
+    SetTimer(nullptr, 0, 50, answerLargeImage);
+    ASSERT_TRUE(doc->ImportImageFile(folder.file("HUGE.BMP").c_str(), "HUGE.BMP", 0));
+    EXPECT_TRUE(largeSeen);
+  }
+  std::string settings;
+};
+
+TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
+  import(1, "kiv-large-image.bmp");
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetTail());
+  CImage* page = s->GetFirstPage();
+  EXPECT_EQ(std::string(page->title), "Reduced copy of Huge.bmp");
+  EXPECT_EQ(page->linked, 0);
+  int w, h, bits, x, y;
+  ASSERT_TRUE(page->GetInfo(&w, &h, &bits, &x, &y));
+  EXPECT_EQ(w, 1000);
+  EXPECT_EQ(h, 750);
+  EXPECT_EQ(x, 150);
+}
+
+TEST_F(LargeImage, LinkedLargePageIsReadOnlyAndNeverWrittenBack) {
+  import(0, "");
+  CImage* page = static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage();
+  EXPECT_EQ(std::string(page->path), folder.file("HUGE.BMP"));
+  EXPECT_EQ(page->linked, 1);
+  EXPECT_EQ(page->readOnly, 1);
+  EXPECT_EQ(page->large, 1);
+  EXPECT_FALSE(doc->CanPerform(kSomeSelected | kNoReadOnly | kNoLarge));
+  const Bytes before = TempFolder::readFile(folder.file("HUGE.BMP"));
+  page->modified = 1;
+  doc->EmptyRecycleBin();
+  EXPECT_EQ(TempFolder::readFile(folder.file("HUGE.BMP")), before);
 }
 
 }  // namespace
