@@ -4,6 +4,7 @@
 
 #include "ImageLibrary.h"
 #include "KivApp.h"
+#include "KivIds.h"
 
 IMPLEMENT_SERIAL(CImageGroup, CObject, VERSIONABLE_SCHEMA | 8)
 
@@ -181,6 +182,84 @@ void CImageGroup::RenameOwnedFiles(const char* extension) {
     renamed += CString(".") + extension;
     if (::MoveFileA(page->path, renamed)) page->path = renamed;
   }
+}
+
+void CImageGroup::DrawThumbnail(HDC dc, const RECT& cell, BOOL partial) {
+  RECT inner = cell;
+  ::InflateRect(&inner, -8, -8);
+  const bool drawFrame = !partial || (redrawFlags & 1);
+  const bool drawCaption = !partial || (redrawFlags & 2);
+  const bool drawPicture = !partial || (redrawFlags & 4);
+  const int saved = ::SaveDC(dc);
+  if (partial && !drawCaption && !drawPicture) ::ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  HINSTANCE program = ::GetModuleHandleA(nullptr);
+  if (drawFrame) {
+    const bool several = GetPageCount() > 1;
+    const UINT frameId = several ? (selectionOrder ? IDB_FRAME_STACK_SELECTED : IDB_FRAME_STACK)
+                                 : (selectionOrder ? IDB_FRAME_PAGE_SELECTED : IDB_FRAME_PAGE);
+    if (HBITMAP frame = ::LoadBitmapA(program, MAKEINTRESOURCEA(frameId))) {
+      BITMAP info = {};
+      ::GetObjectA(frame, sizeof info, &info);
+      HDC memory = ::CreateCompatibleDC(dc);
+      HGDIOBJ old = ::SelectObject(memory, frame);
+      ::BitBlt(dc, cell.left, cell.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+      ::DeleteObject(frame);
+    }
+    if (selectionOrder >= 1) {
+      const int centre = (cell.left + cell.right) / 2;
+      ::RoundRect(dc, centre - 12, cell.top, centre + 12, cell.top + 8, 2, 2);
+      HFONT font = ::CreateFontA(8, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+      HGDIOBJ oldFont = ::SelectObject(dc, font);
+      ::SetTextColor(dc, RGB(255, 0, 0));
+      ::SetBkMode(dc, TRANSPARENT);
+      char number[16];
+      wsprintfA(number, "%d", selectionOrder);
+      RECT badge = {centre - 12, cell.top, centre + 12, cell.top + 8};
+      ::DrawTextA(dc, number, -1, &badge, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+      ::SelectObject(dc, oldFont);
+      ::DeleteObject(font);
+    }
+  }
+  CImage* first = GetFirstPage();
+  if (drawCaption) {
+    CString text;
+    const int state = first ? first->state : 0;
+    if (state == 0 && GetPageCount() <= 1) {
+      text = title;
+    } else if (state == 0) {
+      CString count, images, pagesText;
+      count.Format("%d", GetPageCount());
+      images.LoadString(IDS_IMAGES);
+      AfxFormatString2(pagesText, IDS_COUNT_OF, count, images);
+      text.Format("%s\n(%s)", static_cast<const char*>(title), static_cast<const char*>(pagesText));
+    } else {
+      const UINT reason = state == -1 ? IDS_OUT_OF_MEMORY : state == -2 ? IDS_FILE_NOT_FOUND
+                          : state == -3 ? IDS_CORRUPTED : IDS_LOAD_ERROR;
+      CString why;
+      why.LoadString(reason);
+      text.Format("%s\n[%s]", static_cast<const char*>(title), static_cast<const char*>(why));
+    }
+    HFONT font = ::CreateFontA(10, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetBkMode(dc, TRANSPARENT);
+    RECT area = inner;
+    captionHeight = ::DrawTextA(dc, text, -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, oldFont);
+    ::DeleteObject(font);
+  }
+  if (drawPicture && first) {
+    RECT picture = inner;
+    picture.top += captionHeight + 1;
+    if (picture.top < picture.bottom) first->Draw(dc, picture);
+  }
+  ::RestoreDC(dc, saved);
+  if (first && (first->readOnly || first->large))
+    ::DrawIconEx(dc, 1, 1, ::LoadIconA(program, MAKEINTRESOURCEA(IDI_LOCKED)), 16, 16, 0, nullptr, DI_NORMAL);
+  if (textPath[0])
+    ::DrawIconEx(dc, 1, 1, ::LoadIconA(program, MAKEINTRESOURCEA(IDI_HAS_TEXT)), 16, 16, 0, nullptr, DI_NORMAL);
 }
 
 void CImageGroup::ShowInfo() {

@@ -41,6 +41,10 @@ class CImageGroup : public CObject {
   void DeleteOwnedFiles();
   void RenameOwnedFiles(const char* extension);
 
+  // The desktop icon: card, caption, thumbnail and marks; partial draws
+  // only the parts redrawFlags name.
+  void DrawThumbnail(HDC dc, const RECT& cell, BOOL partial);
+
   void ShowInfo();
   void SaveTitles();
   void RestoreTitles();

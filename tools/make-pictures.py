@@ -10,6 +10,7 @@ Deterministic: the same files on every run. Standard library only.
     make-pictures.py <folder>            BMP files and .rc files for both libraries
     make-pictures.py --icon <file.ico>   the program's icon
     make-pictures.py --clip <file>       the About box's clip (an uncompressed AVI)
+    make-pictures.py --program <folder>  the program's own stack frames and marks
 """
 import os
 import struct
@@ -579,7 +580,71 @@ def avi_file(path, frames, fps=8):
         f.write(riff_list(b'RIFF', b'AVI ', body))
 
 
+def stack_frame(pages, selected, w=94, h=130):
+    """The desktop's card under a stack's caption and thumbnail."""
+    c = Canvas(w * 2, h * 2, (170, 190, 204))
+    edge = TEAL if selected else (120, 134, 148)
+    layers = 3 if pages > 1 else 1
+    for k in range(layers - 1, -1, -1):
+        off = 6 * k
+        c.rect(6 + off + 4, 6 + off + 4, w * 2 - 10 + off - 6 * (layers - 1) + 4, h * 2 - 10 + off - 6 * (layers - 1) + 4,
+               (120, 136, 150))
+        c.rect(6 + off, 6 + off, w * 2 - 10 + off - 6 * (layers - 1), h * 2 - 10 + off - 6 * (layers - 1),
+               PAPER if k == 0 else PAPER_SHADE)
+    x1, y1 = w * 2 - 10 - 6 * (layers - 1), h * 2 - 10 - 6 * (layers - 1)
+    c.frame(6, 6, x1, y1, edge, 6 if selected else 2)
+    return c.shrink(2)
+
+
+def mark_icon(path, kind):
+    """16 x 16 marks: a lock for pages that may not change, a page of text."""
+    size = 32
+    c = Canvas(size * 2, size * 2, MAGENTA)
+    if kind == 'lock':
+        c.ring(32, 24, 14, 5, (90, 96, 104))
+        c.round_rect(14, 26, 50, 56, 5, AMBER)
+        c.rect(30, 36, 34, 48, INK)
+    else:
+        c.rect(14, 6, 50, 58, PAPER)
+        c.frame(14, 6, 50, 58, (90, 96, 104), 2)
+        for i in range(5):
+            c.rect(20, 14 + 8 * i, 44 - (i % 2) * 8, 18 + 8 * i, TEAL)
+    icon_from_canvas(path, c.shrink(2))
+
+
+def icon_from_canvas(path, c):
+    restore_key(c)
+    size = c.w
+    xor = bytearray()
+    mask = bytearray()
+    mask_stride = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):
+        row_mask = bytearray(mask_stride)
+        for x in range(size):
+            r, g, b = c.px[y * size + x]
+            transparent = (r, g, b) == MAGENTA
+            xor += bytes((0, 0, 0, 0)) if transparent else bytes((b, g, r, 255))
+            if transparent:
+                row_mask[x // 8] |= 0x80 >> (x % 8)
+        mask += row_mask
+    data = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0) + bytes(xor) + bytes(mask)
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), 22) + data)
+
+
+def program_pictures(folder):
+    os.makedirs(folder, exist_ok=True)
+    for number, pages, selected in ((109, 1, False), (113, 1, True), (117, 3, False), (115, 3, True)):
+        with open(os.path.join(folder, 'frame%d.bmp' % number), 'wb') as f:
+            f.write(bmp24(stack_frame(pages, selected)))
+    mark_icon(os.path.join(folder, 'locked.ico'), 'lock')
+    mark_icon(os.path.join(folder, 'text.ico'), 'text')
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == '--program':
+        program_pictures(sys.argv[2])
+        return
     if len(sys.argv) == 3 and sys.argv[1] == '--icon':
         icon_file(sys.argv[2])
         return

@@ -504,3 +504,112 @@ TEST_F(LargeImage, LinkedLargePageIsReadOnlyAndNeverWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page file of one colour.
+void writePlain(const std::string& path, int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  Bytes dib(40 + stride * height, 0);
+  BITMAPINFOHEADER h = {40, width, height, 1, 24, BI_RGB, 0, 200, 200, 0, 0};
+  memcpy(dib.data(), &h, 40);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &dib[40 + y * stride + x * 3];
+      p[0] = GetBValue(colour);
+      p[1] = GetGValue(colour);
+      p[2] = GetRValue(colour);
+    }
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
+  IMG_delete_image(image);
+}
+
+// A 24-bit memory DC of width x height, white.
+struct MemoryCanvas {
+  MemoryCanvas(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~MemoryCanvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
+TEST_F(DesktopDoc, ThumbnailsFitTheCellAndAreCached) {
+  writePlain(folder.file("WIDE.BMP"), 1000, 500, RGB(200, 0, 0));
+  writePlain(folder.file("TALL.BMP"), 500, 1000, RGB(0, 0, 200));
+  auto* tall = new CImage("tall", folder.file("TALL.BMP").c_str(), 1, 0, 0, kNoImage);
+  {
+    CImageGroup stack("W", nullptr, 0);
+    stack.AddPage(new CImage("wide", folder.file("WIDE.BMP").c_str(), 1, 0, 0, kNoImage));
+    MemoryCanvas canvas(94, 130);
+    stack.DrawThumbnail(canvas.dc, RECT{0, 0, 94, 130}, FALSE);
+    CImage* page = stack.GetFirstPage();
+    EXPECT_EQ(page->iconCacheWidth, 78);
+    EXPECT_EQ(page->iconCacheHeight, 39);
+    ASSERT_NE(page->iconCache, nullptr);
+    const int top = 8 + stack.captionHeight + 1;
+    EXPECT_EQ(canvas.at(8 + 39, top + 19), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.at(8 + 39, top + 45), RGB(255, 255, 255));
+    // From the cache the second time: the image is not loaded again.
+    IMG_delete_image(page->handle);
+    page->handle = kNoImage;
+    MemoryCanvas again(94, 130);
+    stack.DrawThumbnail(again.dc, RECT{0, 0, 94, 130}, FALSE);
+    EXPECT_EQ(again.at(8 + 39, top + 19), RGB(200, 0, 0));
+    EXPECT_EQ(page->handle, kNoImage);
+  }
+  MemoryCanvas canvas(78, 100);
+  tall->Draw(canvas.dc, RECT{0, 0, 78, 100});
+  EXPECT_EQ(tall->iconCacheWidth, 50);
+  EXPECT_EQ(tall->iconCacheHeight, 100);
+  EXPECT_EQ(canvas.at(14 + 25, 50), RGB(0, 0, 200));
+  EXPECT_EQ(canvas.at(5, 50), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.at(70, 50), RGB(255, 255, 255));
+  delete tall;
+}
+
+TEST_F(DesktopDoc, ConversionsAndTurnsReachTheFiles) {
+  writeImage(folder.file("PHOTO.BMP"), 640, 480, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("PHOTO.BMP").c_str(), "PHOTO.BMP", 0));
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImage* page = s->GetFirstPage();
+  ASSERT_TRUE(page->SaveAs(folder.file("icon.bmp").c_str(), IMAGE_FORMAT_BMP, 777));
+  BITMAPINFOHEADER info = {};
+  ASSERT_EQ(IMGLOW_get_fileinfo(folder.file("icon.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.biWidth, 100);
+  EXPECT_EQ(info.biHeight, 100);
+  ASSERT_TRUE(page->SaveAs(folder.file("grey.bmp").c_str(), IMAGE_FORMAT_BMP, 8));
+  ASSERT_EQ(IMGLOW_get_fileinfo(folder.file("grey.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.biBitCount, 8);
+
+  // Four right turns: the same pixels, written back at the next save.
+  HGLOBAL dib = IMG_get_dib(page->EnsureLoaded(), nullptr, nullptr, nullptr);
+  const auto* before = static_cast<const unsigned char*>(GlobalLock(dib));
+  const Bytes original(before, before + GlobalSize(dib));
+  GlobalUnlock(dib);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->RotateRight());
+  EXPECT_EQ(page->modified, 1);
+  doc->EmptyRecycleBin();
+  EXPECT_EQ(page->modified, 0);
+  const int reloaded = IMG_load_file(page->path);
+  dib = IMG_get_dib(reloaded, nullptr, nullptr, nullptr);
+  const auto* after = static_cast<const unsigned char*>(GlobalLock(dib));
+  EXPECT_TRUE(std::equal(original.begin() + 40, original.end(), after + 40));
+  GlobalUnlock(dib);
+  IMG_delete_image(reloaded);
+}
+
+}  // namespace
