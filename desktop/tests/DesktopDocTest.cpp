@@ -78,6 +78,10 @@ class DesktopDoc : public ::testing::Test {
   void TearDown() override {
     doc.reset();
     SetMessageBoxHandler(previousBox);
+    // A main window that went posted WM_QUIT: it must not end a later test's dialog.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
 
   Bytes archive() const { return TempFolder::readFile(std::string(app.archivePath)); }
@@ -357,7 +361,6 @@ class FolderTree : public DesktopDoc {
     frame->SetFolderTree(nullptr);
     tree.DestroyWindow();
     frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
     DesktopDoc::TearDown();
   }
   std::vector<std::string> children(HTREEITEM parent) {
@@ -478,6 +481,7 @@ class LargeImage : public DesktopDoc {
 
 TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
   import(1, "kiv-large-image.bmp");
+  ASSERT_FALSE(doc->desktop.IsEmpty());
   auto* s = static_cast<CImageGroup*>(doc->desktop.GetTail());
   CImage* page = s->GetFirstPage();
   EXPECT_EQ(std::string(page->title), "Reduced copy of Huge.bmp");
@@ -491,6 +495,7 @@ TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
 
 TEST_F(LargeImage, LinkedLargePageIsReadOnlyAndNeverWrittenBack) {
   import(0, "");
+  ASSERT_FALSE(doc->desktop.IsEmpty());
   CImage* page = static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage();
   EXPECT_EQ(std::string(page->path), folder.file("HUGE.BMP"));
   EXPECT_EQ(page->linked, 1);

@@ -318,6 +318,8 @@ class RunningCopy {
     wc.lpfnWndProc = runningCopyProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KivMainWnd";
+    // Other tests of this process may have registered the program's own.
+    UnregisterClassA("KivMainWnd", wc.hInstance);
     RegisterClassA(&wc);
     window = CreateWindowExA(0, "KivMainWnd", "running", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
