@@ -11,6 +11,7 @@ Deterministic: the same files on every run. Standard library only.
     make-pictures.py --icon <file.ico>   the program's icon
     make-pictures.py --clip <file>       the About box's clip (an uncompressed AVI)
     make-pictures.py --program <folder>  the program's own stack frames and marks
+    make-pictures.py --samples <folder>  the five sample pages of the Sample Images command
 """
 import os
 import struct
@@ -641,7 +642,183 @@ def program_pictures(folder):
     mark_icon(os.path.join(folder, 'text.ico'), 'text')
 
 
+# Sample pages ---------------------------------------------------------------
+
+class Page:
+    """A grey page, one byte a pixel (0 black, 255 white), for large scans."""
+
+    def __init__(self, w, h, level=255):
+        self.w, self.h = w, h
+        self.px = bytearray([level]) * (w * h)
+
+    def rect(self, x0, y0, x1, y1, level):
+        x0, x1 = max(0, x0), min(self.w, x1)
+        if x0 >= x1:
+            return
+        run = bytes([level]) * (x1 - x0)
+        for y in range(max(0, y0), min(self.h, y1)):
+            self.px[y * self.w + x0:y * self.w + x1] = run
+
+    def text(self, x, y, s, scale, level=0):
+        for ch in s.upper():
+            for row, bits in enumerate(FONT.get(ch, FONT[' '])):
+                for col, bit in enumerate(bits):
+                    if bit == '#':
+                        self.rect(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, level)
+            x += 6 * scale
+
+    def rotated(self, degrees):
+        import math
+        a = math.radians(degrees)
+        ca, sa = math.cos(a), math.sin(a)
+        out = Page(self.w, self.h)
+        cx, cy = self.w / 2, self.h / 2
+        for y in range(self.h):
+            dy = y - cy
+            base = y * self.w
+            for x in range(self.w):
+                dx = x - cx
+                sx = int(ca * dx + sa * dy + cx)
+                sy = int(-sa * dx + ca * dy + cy)
+                if 0 <= sx < self.w and 0 <= sy < self.h:
+                    out.px[base + x] = self.px[sy * self.w + sx]
+        return out
+
+
+def pcx_header(w, h, bits, planes, bytes_per_line, dpi, grey=False, mono=False):
+    colour_map = bytearray(48)
+    if mono:
+        colour_map[3:6] = b'\xff\xff\xff'
+    return struct.pack('<BBBBHHHHHH48sBBHHHH54s', 10, 5, 1, bits, 0, 0, w - 1, h - 1, dpi, dpi, bytes(colour_map), 0,
+                       planes, bytes_per_line, 2 if grey else 1, 0, 0, bytes(54))
+
+
+def pcx_runs(line):
+    out = bytearray()
+    i = 0
+    while i < len(line):
+        v = line[i]
+        n = 1
+        while i + n < len(line) and n < 63 and line[i + n] == v:
+            n += 1
+        if n > 1 or v >= 0xC0:
+            out.append(0xC0 | n)
+        out.append(v)
+        i += n
+    return out
+
+
+def pcx_bilevel(page, dpi):
+    per_line = ((page.w + 7) // 8 + 1) & ~1
+    out = bytearray(pcx_header(page.w, page.h, 1, 1, per_line, dpi, mono=True))
+    for y in range(page.h):
+        row = page.px[y * page.w:(y + 1) * page.w]
+        line = bytearray(per_line)
+        for x in range(page.w):
+            if row[x] >= 128:
+                line[x >> 3] |= 0x80 >> (x & 7)
+        out += pcx_runs(line)
+    return bytes(out)
+
+
+def pcx_grey(page, dpi):
+    per_line = (page.w + 1) & ~1
+    out = bytearray(pcx_header(page.w, page.h, 8, 1, per_line, dpi, grey=True))
+    for y in range(page.h):
+        out += pcx_runs(page.px[y * page.w:(y + 1) * page.w] + bytes(per_line - page.w))
+    out.append(0x0C)
+    for v in range(256):
+        out += bytes((v, v, v))
+    return bytes(out)
+
+
+def pcx_colour(c, dpi):
+    per_line = (c.w + 1) & ~1
+    out = bytearray(pcx_header(c.w, c.h, 8, 3, per_line, dpi))
+    for y in range(c.h):
+        for channel in range(3):
+            line = bytearray(per_line)
+            for x in range(c.w):
+                line[x] = c.px[y * c.w + x][channel]
+            out += pcx_runs(line)
+    return bytes(out)
+
+
+LETTER_LINES = [
+    'DEAR CUSTOMER,', '',
+    'THANK YOU FOR CHOOSING OUR SCANNER.', 'THIS PAGE SHOWS HOW PRINTED TEXT', 'BECOMES TEXT YOU CAN EDIT.', '',
+    'PUT YOUR PAGES IN THE FEEDER,', 'PRESS THE SCAN KEY AND THEY LAND', 'ON YOUR DESKTOP AS A NEW STACK.', '',
+    'DRAG A STACK ONTO THE PRINTER,', 'THE FAX OR THE MAIL BUTTON TO', 'SEND IT ON ITS WAY.', '',
+    'KIND REGARDS,', 'THE TESSORY TEAM',
+]
+
+
+def text_page(w, h, scale, lines, margin):
+    page = Page(w, h)
+    line_height = 11 * scale
+    y = margin
+    for line in lines:
+        page.text(margin, y, line, scale)
+        y += line_height
+    return page
+
+
+def lcg(seed):
+    while True:
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        yield seed
+
+
+def sample_pages(folder):
+    os.makedirs(folder, exist_ok=True)
+    # A clear 300-dpi text page.
+    ocr = text_page(1200, 1500, 5, ['OCR EXAMPLE', ''] + LETTER_LINES, 90)
+    with open(os.path.join(folder, 'ocrex.pcx'), 'wb') as f:
+        f.write(pcx_bilevel(ocr, 300))
+    # A fax: the same kind of page, 200 dpi, turned by 1.5 degrees, with specks.
+    fax = text_page(800, 1000, 3, ['FAX MESSAGE', 'TO: SALES', 'FROM: TESSORY', ''] + LETTER_LINES[:10], 60).rotated(1.5)
+    rand = lcg(1999)
+    for _ in range(600):
+        x, y = next(rand) % fax.w, next(rand) % fax.h
+        size = 1 + next(rand) % 3
+        fax.rect(x, y, x + size, y + size, 0)
+    with open(os.path.join(folder, 'fax.pcx'), 'wb') as f:
+        f.write(pcx_bilevel(fax, 200))
+    # A letter on grey paper, scanned in 8-bit grey at 150 dpi.
+    letter = Page(620, 800, 236)
+    letter.rect(40, 40, 200, 70, 90)
+    letter.text(44, 44, 'TESSORY', 4, 250)
+    y = 120
+    for line in LETTER_LINES:
+        letter.text(50, y, line, 2, 40)
+        y += 24
+    with open(os.path.join(folder, 'letter.pcx'), 'wb') as f:
+        f.write(pcx_grey(letter, 150))
+    # A business card in colour, 150 dpi.
+    card = Canvas(525, 300, PAPER)
+    card.gradient(0, 0, 525, 70, TEAL, mix(TEAL, INK, 0.4))
+    card.text(24, 22, 'TESSORY', 4, PAPER)
+    card.text(24, 110, 'ALEX MORGAN', 3, INK)
+    card.text(24, 150, 'PAPER DESKTOP ENGINEER', 2, (90, 100, 112))
+    card.text(24, 210, 'TEL 555 0100', 2, INK)
+    card.text(24, 240, 'ALEX.MORGAN.EXAMPLE', 2, INK)
+    pages_icon(card, 400, 120, 2)
+    with open(os.path.join(folder, 'bcard.pcx'), 'wb') as f:
+        f.write(pcx_colour(card, 150))
+    # A colour photograph: hills under an evening sky.
+    photo = Canvas(480, 320)
+    photo.gradient(0, 0, 480, 200, (90, 140, 210), (250, 190, 140))
+    photo.circle(360, 150, 34, (255, 228, 150))
+    photo.polygon([(0, 210), (120, 150), (260, 200), (380, 160), (480, 190), (480, 320), (0, 320)], (70, 120, 80))
+    photo.polygon([(0, 260), (160, 210), (320, 250), (480, 230), (480, 320), (0, 320)], (50, 96, 60))
+    with open(os.path.join(folder, 'vesk.bmp'), 'wb') as f:
+        f.write(bmp24(photo))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == '--samples':
+        sample_pages(sys.argv[2])
+        return
     if len(sys.argv) == 3 and sys.argv[1] == '--program':
         program_pictures(sys.argv[2])
         return

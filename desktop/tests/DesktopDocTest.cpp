@@ -618,3 +618,38 @@ TEST_F(DesktopDoc, ConversionsAndTurnsReachTheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, SampleImagesComeInTurnAsCopiedPages) {
+  CreateDirectoryA(folder.file("samples").c_str(), nullptr);
+  for (const char* file : {"ocrex.pcx", "vesk.bmp", "fax.pcx", "bcard.pcx", "letter.pcx"})
+    ASSERT_TRUE(CopyFileA((std::string("C:\\Tessory\\samples\\") + file).c_str(),
+                          folder.file(std::string("samples\\") + file).c_str(), FALSE)) << file;
+  for (int i = 0; i < 6; ++i) doc->OnCmdMsg(ID_ACQUIRE_SAMPLES, CN_COMMAND, nullptr, nullptr);
+  const std::vector<std::string> got = titles(doc->desktop);
+  ASSERT_EQ(got.size(), 6u);
+  // The counter lives as long as the process: the cycle may start anywhere.
+  const std::vector<std::string> cycle = {"OCR Example", "Vesk", "Dirty Fax", "Business Card", "Scanned Letter"};
+  const auto start = std::find(cycle.begin(), cycle.end(), got[0]);
+  ASSERT_NE(start, cycle.end());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cycle[(start - cycle.begin() + i) % 5]);
+  POSITION pos = doc->desktop.GetHeadPosition();
+  while (pos) {
+    auto* s = static_cast<CImageGroup*>(doc->desktop.GetNext(pos));
+    CImage* page = s->GetFirstPage();
+    EXPECT_EQ(page->linked, 0);
+    EXPECT_TRUE(page->FileExists());
+    int w, h, bits, x, y;
+    ASSERT_TRUE(page->GetInfo(&w, &h, &bits, &x, &y));
+    if (std::string(s->title) == "OCR Example") {
+      EXPECT_EQ(bits, 1);
+      EXPECT_EQ(x, 300);
+    }
+    if (std::string(s->title) == "Vesk") {
+      EXPECT_EQ(bits, 24);
+    }
+  }
+}
+
+}  // namespace
