@@ -653,3 +653,106 @@ TEST_F(DesktopDoc, SampleImagesComeInTurnAsCopiedPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Archive pieces written by hand.
+void appendClassTag(Bytes& bytes, const std::string& name, unsigned schema) {
+  append(bytes, {0xFF, 0xFF, schema & 0xFF, schema >> 8, static_cast<unsigned>(name.size()), 0});
+  bytes.insert(bytes.end(), name.begin(), name.end());
+}
+
+void appendPageRecord(Bytes& bytes, const std::string& title) {
+  appendString(bytes, title);
+  appendString(bytes, "C:\\nowhere\\page.xxx");
+  for (int i = 0; i < 6; ++i) appendDword(bytes, 0);
+}
+
+// One stack of one page (schema 8 writes a folder and text path).
+Bytes stackRecord(unsigned schema, int pages, unsigned folder = 3) {
+  Bytes bytes;
+  appendClassTag(bytes, "CImageGroup", schema);
+  appendString(bytes, "S");
+  appendDword(bytes, 0);
+  appendDword(bytes, 1);
+  if (schema >= 8) {
+    appendDword(bytes, folder);
+    appendString(bytes, "");
+  }
+  append(bytes, {static_cast<unsigned>(pages), 0});
+  for (int i = 0; i < pages; ++i) {
+    if (i == 0) {
+      appendClassTag(bytes, "CImage", 8);
+    } else {
+      append(bytes, {0x03, 0x80});
+    }
+    appendPageRecord(bytes, "P");
+  }
+  return bytes;
+}
+
+Bytes archiveOf(std::initializer_list<Bytes> stacks, bool folders) {
+  Bytes bytes;
+  append(bytes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(stacks.size()), 0});
+  for (const Bytes& s : stacks) bytes.insert(bytes.end(), s.begin(), s.end());
+  append(bytes, {0, 0});
+  if (folders) {
+    const Bytes record = defaultFolderRecord();
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return bytes;
+}
+
+TEST_F(DesktopDoc, BrokenArchivesAreRefusedWithoutHarm) {
+  Bytes unknown;
+  appendClassTag(unknown, "CStranger", 8);
+  Bytes pageAsStack;
+  appendClassTag(pageAsStack, "CImage", 8);
+  appendPageRecord(pageAsStack, "P");
+  Bytes secondReference = {0x02, 0x00};
+  Bytes cut = archiveOf({stackRecord(8, 2)}, true);
+  cut.resize(cut.size() - 40);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"unknown class", archiveOf({unknown}, true)},
+      {"a page where a stack belongs", archiveOf({pageAsStack}, true)},
+      {"a stack of no pages", archiveOf({stackRecord(8, 0)}, true)},
+      {"a second reference", archiveOf({stackRecord(8, 1), secondReference}, true)},
+      {"end of file", cut},
+  };
+  for (const Case& c : cases) {
+    TempFolder::writeFile(std::string(app.archivePath), c.bytes);
+    boxes.clear();
+    auto loaded = std::make_unique<CKivDoc>();
+    EXPECT_FALSE(loaded->OnOpenDocument(app.archivePath)) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0], "Could not load the desktop. An empty desktop will be opened.") << c.what;
+    EXPECT_TRUE(loaded->desktop.IsEmpty()) << c.what;
+    EXPECT_EQ(app.olderSchemaSeen, 0) << c.what;
+  }
+  // The well-formed two-page stack loads.
+  TempFolder::writeFile(std::string(app.archivePath), archiveOf({stackRecord(8, 2)}, true));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  ASSERT_EQ(doc->desktop.GetCount(), 1);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->GetPageCount(), 2);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->folderId, 3);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->GetFirstPage()->state, -2);
+}
+
+TEST_F(DesktopDoc, OlderStacksLandInTheRootWithTheDefaultFolders) {
+  TempFolder::writeFile(std::string(app.archivePath), archiveOf({stackRecord(7, 1), stackRecord(7, 1)}, false));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(app.olderSchemaSeen, 0);
+  ASSERT_EQ(doc->desktop.GetCount(), 2);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetTail())->folderId, 0);
+  EXPECT_EQ(doc->folderManager.count, 0);
+  // Saved, it is an archive of today with the default folders.
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  const Bytes saved = archive();
+  const Bytes folders = defaultFolderRecord();
+  EXPECT_TRUE(std::equal(folders.begin(), folders.end(), saved.end() - folders.size()));
+}
+
+}  // namespace
