@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "FileDialog.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
 #include "KivApp.h"
@@ -42,6 +43,15 @@ const CommandCondition commandConditions[] = {
     {ID_FILE_PRINT_PREVIEW, 0x0088}, {ID_EDIT_REMOVE, 0x0002},        {ID_EDIT_REMOVE_ALL, 0x0001},
     {ID_EDIT_SELECT_ALL, 0x0001},
 };
+
+}  // namespace
+
+const LoadFilterEntry loadFilterTable[8] = {
+    {1, IDS_FILTER_BMP, "bmp"}, {2, IDS_FILTER_PCX, "pcx"}, {3, IDS_FILTER_JPG, "jpg"}, {4, IDS_FILTER_TIF, "tif"},
+    {5, IDS_FILTER_PCT, "pct"}, {6, IDS_FILTER_TGA, "tga"}, {7, IDS_FILTER_ICO, "ico"}, {8, IDS_FILTER_ALL, ""},
+};
+
+namespace {
 
 // The samples, picked in turn for as long as the program runs.
 struct Sample {
@@ -691,6 +701,40 @@ BOOL CKivDoc::ImportImageFile(const char* path, const char* givenTitle, int read
   return TRUE;
 }
 
+void CKivDoc::OnLoadImage() {
+  CKivApp* app = KivApp();
+  CString filter;
+  for (const LoadFilterEntry& row : loadFilterTable) {
+    CString part;
+    part.LoadString(row.filterStringId);
+    filter += part;
+  }
+  filter += "|";
+  const int wanted = static_cast<int>(app->GetProfileInt("LoadImage", "FilterID", 0));
+  DWORD index = 1;
+  for (DWORD i = 0; i < 8; ++i)
+    if (loadFilterTable[i].filterId == wanted) index = i + 1;
+  CString title;
+  title.LoadString(IDS_LOAD_IMAGE_TITLE);
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST, filter, app->m_pMainWnd);
+  dialog.m_ofn.lpstrTitle = title;
+  dialog.m_ofn.nFilterIndex = index;
+  if (dialog.DoModal() != IDOK) return;
+  const DWORD chosen = dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= 8 ? dialog.m_ofn.nFilterIndex : 1;
+  const LoadFilterEntry& row = loadFilterTable[chosen - 1];
+  app->WriteProfileInt("LoadImage", "FilterID", row.filterId);
+  if (app->m_pMainWnd) app->m_pMainWnd->UpdateWindow();
+  const BOOL readOnly = dialog.GetReadOnlyPref();
+  for (POSITION pos = dialog.GetStartPosition(); pos;) {
+    CString path = dialog.GetNextPathName(pos);
+    const CString name = path.Mid(path.ReverseFind('\\') + 1);
+    // A name typed without extension gets the chosen filter's.
+    if (name.Find('.') < 0 && row.extension[0]) path += CString(".") + row.extension;
+    ImportImageFile(path, path.Mid(path.ReverseFind('\\') + 1), readOnly);
+    if (app->m_pMainWnd) app->m_pMainWnd->UpdateWindow();
+  }
+}
+
 void CKivDoc::OnAcquireSamples() {
   const Sample& sample = samples[sampleCounter++ % 5];
   CKivApp* app = KivApp();
@@ -872,6 +916,7 @@ BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
   ON_COMMAND(ID_EDIT_UNSTACK, OnUnstack)
   ON_COMMAND(ID_BITMAP_INFO, OnBitmapInfo)
   ON_COMMAND(ID_ACQUIRE_SAMPLES, OnAcquireSamples)
+  ON_COMMAND(ID_FILE_LOAD_IMAGE, OnLoadImage)
   ON_COMMAND(ID_BIN_EMPTY, OnEmptyRecycleBin)
   ON_COMMAND(ID_BIN_RETRIEVE_ALL, OnRetrieveAll)
   ON_COMMAND(ID_BIN_RETRIEVE_LAST, OnRetrieveLast)

@@ -112,6 +112,7 @@ class CKivDoc : public CDocument {
   void OnUnstack();
   void OnBitmapInfo();
   void OnAcquireSamples();
+  void OnLoadImage();
   void OnEmptyRecycleBin();
   void OnRetrieveAll();
   void OnRetrieveLast();
@@ -132,6 +133,14 @@ class CKivDoc : public CDocument {
   bool archiveLoadFailed = false;
   bool archiveBackedUp = false;
 };
+
+// A row of the Load Image dialog's filter list.
+struct LoadFilterEntry {
+  int filterId;
+  UINT filterStringId;
+  char extension[4];
+};
+extern const LoadFilterEntry loadFilterTable[8];
 
 // Copies a file through a 65000-byte buffer; on failure the target goes.
 BOOL CopyFileData(const char* from, const char* to);

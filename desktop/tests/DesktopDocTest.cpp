@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileDialog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -753,6 +754,43 @@ TEST_F(DesktopDoc, OlderStacksLandInTheRootWithTheDefaultFolders) {
   const Bytes saved = archive();
   const Bytes folders = defaultFolderRecord();
   EXPECT_TRUE(std::equal(folders.begin(), folders.end(), saved.end() - folders.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, LoadImageImportsEveryChosenFileWithTheFiltersExtension) {
+  writeImage(folder.file("ONE.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  writeImage(folder.file("two.pcx"), 30, 20, IMAGE_FORMAT_PCX);
+  WritePrivateProfileStringA("LoadImage", "FilterID", "2", profile.c_str());
+  std::string filter;
+  DWORD shownIndex = 0;
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    for (const char* p = ofn.lpstrFilter; *p; p += strlen(p) + 1) filter += std::string(p) + "|";
+    shownIndex = ofn.nFilterIndex;
+    EXPECT_TRUE(ofn.Flags & OFN_ALLOWMULTISELECT);
+    // Two names chosen in the folder: the second typed without extension.
+    std::string answer = folder.path();
+    answer += '\0';
+    answer += "ONE.BMP";
+    answer += '\0';
+    answer += "two";
+    answer += '\0';
+    answer += '\0';
+    memcpy(ofn.lpstrFile, answer.data(), answer.size());
+    ofn.nFilterIndex = 2;
+    ofn.Flags |= OFN_READONLY;
+    return TRUE;
+  });
+  doc->OnCmdMsg(ID_FILE_LOAD_IMAGE, CN_COMMAND, nullptr, nullptr);
+  SetFileDialogHandler(previous);
+  EXPECT_EQ(shownIndex, 2u);
+  EXPECT_EQ(filter.substr(0, 44), "Bitmap (*.bmp)|*.bmp|PCX Files (*.pcx)|*.pcx");
+  EXPECT_NE(filter.find("All Files (*.*)|*.*|"), std::string::npos);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"Copy of One.bmp", "Copy of Two.pcx"}));
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage()->readOnly, 1);
+  EXPECT_EQ(GetPrivateProfileIntA("LoadImage", "FilterID", 0, profile.c_str()), 2u);
 }
 
 }  // namespace
