@@ -2,12 +2,12 @@
 // file (choice 0), or copy it to the desktop reduced (choice 1).
 #pragma once
 #include "ClassLib.h"
+#include "DataExchange.h"
 
 class CLargeImageDlg : public CDialog {
  public:
   explicit CLargeImageDlg(CWnd* parent = nullptr);
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+  void DoDataExchange(CDataExchange* dx) override;
 
   int choice;
 };

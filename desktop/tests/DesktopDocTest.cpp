@@ -794,3 +794,55 @@ TEST_F(DesktopDoc, LoadImageImportsEveryChosenFileWithTheFiltersExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
+  EXPECT_TRUE(doc->CanPerform(kNoMultiPage | kNoReadOnly));  // an empty desktop passes the page tests
+  EXPECT_FALSE(doc->CanPerform(kSomeMultiPage));
+  EXPECT_FALSE(doc->CanPerform(0));
+  EXPECT_TRUE(doc->CanPerform(0xFFFF));
+  CImageGroup* plain = stack("plain");
+  CImageGroup* several = stack("several", 3);
+  CImageGroup* locked = stack("locked");
+  locked->GetFirstPage()->readOnly = 1;
+  CImageGroup* large = stack("large");
+  large->GetFirstPage()->large = 1;
+  for (CImageGroup* s : {plain, several, locked, large}) doc->desktop.AddTail(s);
+  struct Case {
+    std::vector<CImageGroup*> selection;
+    UINT flags;
+    bool expected;
+  } cases[] = {
+      {{}, kHasStacks, true},
+      {{}, kSomeSelected, false},
+      {{plain}, kOneSelected | kNoReadOnly | kNoLarge, true},
+      {{plain}, kSeveralSelected, false},
+      {{plain, several}, kSeveralSelected | kSomeMultiPage, true},
+      {{plain, several}, kNoMultiPage, false},
+      {{locked}, 0x00C2, false},
+      {{large}, 0x0088, false},
+      {{large}, 0x0008, true},
+      {{plain}, kOcrAvailable, false},
+      {{plain}, kMailAvailable, false},
+      {{plain}, kBinNotEmpty, false},
+  };
+  for (const Case& c : cases) {
+    doc->DeselectAll();
+    for (CImageGroup* s : c.selection) doc->AddToSelection(s);
+    EXPECT_EQ(doc->CanPerform(c.flags) != FALSE, c.expected) << std::hex << c.flags << " with " << c.selection.size();
+  }
+  // Deselecting keeps the numbering without gaps; a lone one holds -1.
+  doc->DeselectAll();
+  doc->AddToSelection(plain);
+  doc->AddToSelection(several);
+  doc->AddToSelection(locked);
+  doc->Deselect(plain);
+  EXPECT_EQ(several->selectionOrder, 1);
+  EXPECT_EQ(locked->selectionOrder, 2);
+  doc->Deselect(several);
+  EXPECT_EQ(locked->selectionOrder, -1);
+  EXPECT_EQ(doc->selectedCount, 1);
+}
+
+}  // namespace
