@@ -88,13 +88,7 @@ CKivDoc::CKivDoc()
 }
 
 CKivDoc::~CKivDoc() {
-  forEachStack(desktop, [](CImageGroup* s) {
-    s->ForgetTextFile();
-    delete s;
-  });
-  desktop.RemoveAll();
-  forEachStack(recycleBin, [](CImageGroup* s) { delete s; });
-  recycleBin.RemoveAll();
+  deleteStacks();
   if (faxNames) ::GlobalFree(faxNames);
   if (faxMode) ::GlobalFree(faxMode);
 }
@@ -106,15 +100,17 @@ int CKivDoc::CurrentFolderId() const {
 
 // Selection ----------------------------------------------------------------
 
-void CKivDoc::SelectOnly(CImageGroup* stack) {
+void CKivDoc::selectExactly(CImageGroup* first, int firstOrder, CImageGroup* second) {
   forEachStack(desktop, [&](CImageGroup* s) {
-    const int wanted = s == stack ? -1 : 0;
+    const int wanted = s == first ? firstOrder : (second && s == second) ? 2 : 0;
     s->redrawFlags = s->selectionOrder != wanted ? 1 : 0;
     s->selectionOrder = wanted;
   });
-  selectedCount = 1;
+  selectedCount = second ? 2 : 1;
   UpdateAllViews(nullptr, kHintRepaintChanged);
 }
+
+void CKivDoc::SelectOnly(CImageGroup* stack) { selectExactly(stack, -1, nullptr); }
 
 void CKivDoc::AddToSelection(CImageGroup* stack) {
   if (selectedCount == 0) {
@@ -136,15 +132,7 @@ void CKivDoc::AddToSelection(CImageGroup* stack) {
   UpdateAllViews(nullptr, kHintRepaintChanged);
 }
 
-void CKivDoc::SelectPair(CImageGroup* first, CImageGroup* second) {
-  forEachStack(desktop, [&](CImageGroup* s) {
-    const int wanted = s == first ? 1 : s == second ? 2 : 0;
-    s->redrawFlags = s->selectionOrder != wanted ? 1 : 0;
-    s->selectionOrder = wanted;
-  });
-  selectedCount = 2;
-  UpdateAllViews(nullptr, kHintRepaintChanged);
-}
+void CKivDoc::SelectPair(CImageGroup* first, CImageGroup* second) { selectExactly(first, 1, second); }
 
 void CKivDoc::SelectRange(CImageGroup* stack) {
   if (selectedCount == 0) {
@@ -812,7 +800,8 @@ void CKivDoc::Serialize(CArchive& ar) {
   DeselectAll();
 }
 
-void CKivDoc::DeleteContents() {
+void CKivDoc::deleteStacks() {
+  // The archive still names the desktop stacks' text files: they stay.
   forEachStack(desktop, [](CImageGroup* s) {
     s->ForgetTextFile();
     delete s;
@@ -820,6 +809,10 @@ void CKivDoc::DeleteContents() {
   desktop.RemoveAll();
   forEachStack(recycleBin, [](CImageGroup* s) { delete s; });
   recycleBin.RemoveAll();
+}
+
+void CKivDoc::DeleteContents() {
+  deleteStacks();
   refreshBinButton();
   untitledCounter = 0;
   selectedCount = 0;

@@ -124,8 +124,11 @@ class CKivDoc : public CDocument {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Orders: first gets firstOrder, second (when given) 2, the others 0.
+  void selectExactly(CImageGroup* first, int firstOrder, CImageGroup* second);
   void imageOperation(BOOL (CImageGroup::*operation)(), UINT progressText, UINT failureText);
   void refreshBinButton();
+  void deleteStacks();
   void saveArchive();
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);

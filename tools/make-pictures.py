@@ -475,31 +475,27 @@ def bmp_file(w, h, bpp, table, bits):
     return header + info + table + bits
 
 
-def icon_file(path):
-    images = []
-    for size in (32, 16):
-        c = Canvas(size * 4, size * 4, MAGENTA)
-        s = size * 4 / 64
-        c.round_rect(int(4 * s), int(4 * s), int(60 * s), int(60 * s), int(12 * s), TEAL)
-        pages_icon(c, int(14 * s), int(16 * s), max(1, size // 16))
-        c = c.shrink(4)
-        restore_key(c)
-        xor = bytearray()
-        mask = bytearray()
-        mask_stride = ((size + 31) // 32) * 4
-        for y in range(size - 1, -1, -1):
-            bits = 0
-            row_mask = bytearray(mask_stride)
-            for x in range(size):
-                r, g, b = c.px[y * size + x]
-                transparent = (r, g, b) == MAGENTA
-                xor += bytes((0, 0, 0, 0)) if transparent else bytes((b, g, r, 255))
-                if transparent:
-                    row_mask[x // 8] |= 0x80 >> (x % 8)
-            mask += row_mask
-            del bits
-        info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-        images.append((size, info + bytes(xor) + bytes(mask)))
+def icon_image(c):
+    """One 32-bit image of an icon file: colours, then the transparency mask."""
+    restore_key(c)
+    size = c.w
+    xor = bytearray()
+    mask = bytearray()
+    mask_stride = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):
+        row_mask = bytearray(mask_stride)
+        for x in range(size):
+            r, g, b = c.px[y * size + x]
+            transparent = (r, g, b) == MAGENTA
+            xor += bytes((0, 0, 0, 0)) if transparent else bytes((b, g, r, 255))
+            if transparent:
+                row_mask[x // 8] |= 0x80 >> (x % 8)
+        mask += row_mask
+    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    return size, info + bytes(xor) + bytes(mask)
+
+
+def write_icon(path, images):
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -509,6 +505,17 @@ def icon_file(path):
         out += data
     with open(path, 'wb') as f:
         f.write(out)
+
+
+def icon_file(path):
+    images = []
+    for size in (32, 16):
+        c = Canvas(size * 4, size * 4, MAGENTA)
+        s = size * 4 / 64
+        c.round_rect(int(4 * s), int(4 * s), int(60 * s), int(60 * s), int(12 * s), TEAL)
+        pages_icon(c, int(14 * s), int(16 * s), max(1, size // 16))
+        images.append(icon_image(c.shrink(4)))
+    write_icon(path, images)
 
 
 def pictures():
@@ -610,27 +617,7 @@ def mark_icon(path, kind):
         c.frame(14, 6, 50, 58, (90, 96, 104), 2)
         for i in range(5):
             c.rect(20, 14 + 8 * i, 44 - (i % 2) * 8, 18 + 8 * i, TEAL)
-    icon_from_canvas(path, c.shrink(2))
-
-
-def icon_from_canvas(path, c):
-    restore_key(c)
-    size = c.w
-    xor = bytearray()
-    mask = bytearray()
-    mask_stride = ((size + 31) // 32) * 4
-    for y in range(size - 1, -1, -1):
-        row_mask = bytearray(mask_stride)
-        for x in range(size):
-            r, g, b = c.px[y * size + x]
-            transparent = (r, g, b) == MAGENTA
-            xor += bytes((0, 0, 0, 0)) if transparent else bytes((b, g, r, 255))
-            if transparent:
-                row_mask[x // 8] |= 0x80 >> (x % 8)
-        mask += row_mask
-    data = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0) + bytes(xor) + bytes(mask)
-    with open(path, 'wb') as f:
-        f.write(struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), 22) + data)
+    write_icon(path, [icon_image(c.shrink(2))])
 
 
 def program_pictures(folder):
