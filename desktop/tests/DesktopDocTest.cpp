@@ -846,3 +846,52 @@ TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, PageCommandsReportFailuresAndShowTheirResults) {
+  writePlain(folder.file("RED.BMP"), 40, 20, RGB(220, 10, 10));
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("RED.BMP").c_str(), "RED.BMP", 0));
+  auto* good = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImageGroup* missing = stack("missing");  // its file does not exist
+  doc->desktop.AddTail(missing);
+
+  // Rotating a selection whose second stack cannot load: the first turns, then message 171.
+  select({good, missing});
+  boxes.clear();
+  doc->OnCmdMsg(ID_IMAGE_ROTATE_RIGHT, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not rotate the image.");
+  int w, h, bits, x, y;
+  good->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(good->GetFirstPage()->modified, 1);
+
+  // The information box names the page and its header.
+  select({good});
+  boxes.clear();
+  doc->OnCmdMsg(ID_BITMAP_INFO, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 26), "CAPTION: Copy of Red.bmp\nF");
+  EXPECT_NE(boxes[0].find("(From memory)"), std::string::npos);
+  EXPECT_NE(boxes[0].find("biWidth = 20\n"), std::string::npos);
+
+  // Printing draws at the page's size on the device, brightened when asked.
+  MemoryCanvas canvas(400, 400);
+  ASSERT_TRUE(good->RenderPage(canvas.dc, 1, 100, 0, 0));
+  EXPECT_EQ(canvas.at(2, 2), RGB(220, 10, 10));
+  ASSERT_TRUE(good->RenderPage(canvas.dc, 1, 100, 60, 0));
+  const COLORREF brighter = canvas.at(2, 2);
+  EXPECT_GT(GetGValue(brighter), 10);
+  EXPECT_FALSE(good->RenderPage(canvas.dc, 2, 100, 0, 0));
+
+  // The clipboard gets the page as a bitmap.
+  boxes.clear();
+  doc->OnCmdMsg(ID_EDIT_COPY_IMAGE, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  CloseClipboard();
+}
+
+}  // namespace
