@@ -167,17 +167,24 @@ class KivProgram : public ::testing::Test {
   }
 
   // The colour the desktop shows a little inside the view's top-left corner.
+  // Other tests' windows share the display: the program's window is put on
+  // top first, and the screen read until it shows the painted view.
   static COLORREF viewPixel(HWND window) {
     HWND view = GetWindow(window, GW_CHILD);
     for (; view; view = GetWindow(view, GW_HWNDNEXT))
       if (GetDlgCtrlID(view) == 0xE900) break;
     if (!view) return CLR_INVALID;
-    UpdateWindow(view);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     POINT at = {5, 5};
     ClientToScreen(view, &at);
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
+    COLORREF colour = CLR_INVALID;
+    waitFor([&] {
+      HDC screen = GetDC(nullptr);
+      colour = GetPixel(screen, at.x, at.y);
+      ReleaseDC(nullptr, screen);
+      return colour != RGB(255, 255, 255) && colour != RGB(0, 0, 0);
+    }, 3000);
     return colour;
   }
 
