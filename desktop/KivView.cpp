@@ -24,6 +24,8 @@ void CKivView::OnInitialUpdate() {
     total = SIZE{info.bmWidth, info.bmHeight};
   SetScrollSizes(MM_TEXT, total);
   CScrollView::OnInitialUpdate();
+  // First display: the folder tree (and with it the caption) is filled.
+  if (CKivDoc* doc = GetDocument()) doc->folderManager.FillTree();
 }
 
 BOOL CKivView::OnEraseBkgnd(CDC*) { return TRUE; }

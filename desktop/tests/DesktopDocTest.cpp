@@ -15,6 +15,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "KivView.h"
 #include "MainFrm.h"
 #include "ScreenShot.h"
 #include "TempFolder.h"
@@ -892,6 +893,55 @@ TEST_F(DesktopDoc, PageCommandsReportFailuresAndShowTheirResults) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
   CloseClipboard();
+}
+
+}  // namespace
+
+namespace {
+
+// The document seen through a view that shows the search results.
+class SearchResults : public FolderTree {
+ protected:
+  void SetUp() override {
+    FolderTree::SetUp();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
+    context.m_pCurrentDoc = doc.get();
+    view = static_cast<CKivView*>(frame->CreateView(&context));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view, FALSE);
+    view->folderId = -1;
+  }
+  void TearDown() override {
+    frame->SetActiveView(nullptr, FALSE);
+    doc->RemoveView(view);
+    FolderTree::TearDown();
+  }
+  CKivView* view = nullptr;
+};
+
+TEST_F(SearchResults, SelectAllAndRemoveAllActOnTheStacksShown) {
+  CImageGroup* found1 = stack("found1");
+  CImageGroup* hidden = stack("hidden");
+  CImageGroup* found2 = stack("found2");
+  found1->folderId = 4;
+  found2->folderId = 7;
+  found1->searchMark = found2->searchMark = 1;
+  for (CImageGroup* s : {found1, hidden, found2}) doc->desktop.AddTail(s);
+  EXPECT_FALSE(doc->CanPerform(kNotSearchResults));
+  doc->OnCmdMsg(ID_EDIT_SELECT_ALL, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(found1->selectionOrder, 1);
+  EXPECT_EQ(found2->selectionOrder, 2);
+  EXPECT_EQ(hidden->selectionOrder, 0);
+  doc->OnCmdMsg(ID_EDIT_REMOVE_ALL, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden"}));
+  // Nothing comes back into the search results.
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden"}));
+  view->folderId = 2;
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden", "found2", "found1"}));
+  EXPECT_EQ(found1->folderId, 2);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(KivProgram, StartsInAnEmptyFolderWithItsFoldersAndItsWindow) {
   EXPECT_EQ(GetClassLongPtrA(window, GCLP_HCURSOR), 0);
   char caption[64] = "";
   GetWindowTextA(window, caption, sizeof caption);
-  EXPECT_STREQ(caption, "Kiv");
+  EXPECT_STREQ(caption, "Tessory - Bulletin Board");
   EXPECT_EQ(statusText(window), "For Help, press F1");
   // The background picture from Kiv24: the desk's blue-grey.
   const COLORREF desk = viewPixel(window);
