@@ -105,7 +105,10 @@ int CString::Replace(char from, char to) {
   return count;
 }
 
-BOOL CString::LoadString(UINT id) { return LoadString(AfxGetResourceHandle(), id); }
+BOOL CString::LoadString(UINT id) {
+  if (LoadString(AfxGetResourceHandle(), id)) return TRUE;
+  return AfxGetResourceHandle() != AfxGetInstanceHandle() && LoadString(AfxGetInstanceHandle(), id);
+}
 
 BOOL CString::LoadString(HINSTANCE module, UINT id) {
   // LoadString cannot tell the length in advance: grow until the text fits.

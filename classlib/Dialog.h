@@ -21,8 +21,14 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   void EndDialog(int result);
 
+  // OnInitDialog fills the controls from the members (UpdateData(FALSE)),
+  // OnOK reads them back and ends only when they are valid.
   virtual BOOL OnInitDialog();
   virtual void OnOK();
+  // Exchanges members and controls through the DDX_ and DDV_ routines
+  // (DataExchange.h); FALSE when a value failed its check.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+  virtual void DoDataExchange(class CDataExchange* dx);
   virtual void OnCancel();
   BOOL PreTranslateMessage(MSG* msg) override;
 

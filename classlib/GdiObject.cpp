@@ -88,7 +88,7 @@ BOOL CFont::CreatePointFont(int pointSize, const char* faceName, HDC dc) {
 BOOL CBitmap::LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCEA(id)); }
 
 BOOL CBitmap::LoadBitmap(const char* name) {
-  return Attach(::LoadBitmapA(AfxGetResourceHandle(), name));
+  return Attach(::LoadBitmapA(AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_BITMAP)), name));
 }
 
 BOOL CBitmap::LoadOEMBitmap(UINT id) {

@@ -68,7 +68,7 @@ BOOL CMenu::DestroyMenu() {
 BOOL CMenu::LoadMenu(UINT id) { return LoadMenu(MAKEINTRESOURCEA(id)); }
 
 BOOL CMenu::LoadMenu(const char* name) {
-  return Attach(::LoadMenuA(AfxGetResourceHandle(), name));
+  return Attach(::LoadMenuA(AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_MENU)), name));
 }
 
 CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }

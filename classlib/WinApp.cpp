@@ -45,6 +45,7 @@ CWinApp::CWinApp(const char* appName)
 }
 
 CWinApp::~CWinApp() {
+  freeDocTemplate();
   if (m_hDialogBrush) DeleteObject(m_hDialogBrush);
   if (currentApp == this) currentApp = nullptr;
 }
@@ -73,6 +74,15 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int cmdShow) {
   if (app->m_strAppName.IsEmpty()) {
     app->m_strAppName = moduleBaseName(instance);
     app->m_pszAppName = app->m_strAppName;
+  }
+  if (!app->m_pszHelpFilePath) {
+    char path[MAX_PATH] = "";
+    if (GetModuleFileNameA(instance, path, MAX_PATH) < MAX_PATH) {
+      CString help(path);
+      const int dot = help.ReverseFind('.');
+      app->m_strHelpFilePath = (dot > help.ReverseFind('\\') ? help.Left(dot) : help) + ".HLP";
+      app->m_pszHelpFilePath = app->m_strHelpFilePath;
+    }
   }
   if (!app->m_pszProfileName) {
     app->m_strProfileName = app->m_strAppName + ".INI";

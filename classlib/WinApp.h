@@ -11,6 +11,9 @@
 #include "CmdTarget.h"
 
 class CWnd;
+class CDocTemplate;
+class CDocument;
+class CCommandLineInfo;
 
 class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
@@ -61,6 +64,21 @@ class CWinApp : public CCmdTarget {
   BOOL WriteProfileInt(const char* section, const char* entry, int value);
   BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
+  // Documents (AppDocuments.cpp): the one document template, File New
+  // and File Open through it, the command line and help.
+  void AddDocTemplate(CDocTemplate* docTemplate);
+  CDocTemplate* GetDocTemplate() const;
+  virtual CDocument* OpenDocumentFile(const char* fileName);
+  void OnFileNew();
+  void OnFileOpen();
+  void ParseCommandLine(CCommandLineInfo& info);
+  // No recent-file list is kept; the count is remembered only.
+  void LoadStdProfileSettings(UINT maxMruCount = 4);
+  virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
+  // The program's path with ".HLP" in place of its extension.
+  const char* m_pszHelpFilePath = nullptr;
+  UINT m_nMaxMruCount = 0;
+
   HINSTANCE m_hInstance;
   const char* m_pszAppName;
   const char* m_pszProfileName;
@@ -75,6 +93,9 @@ class CWinApp : public CCmdTarget {
   HBRUSH m_hDialogBrush;
   COLORREF m_crDialogBk;
   COLORREF m_crDialogText;
+  CDocTemplate* m_pDocTemplate = nullptr;
+  CString m_strHelpFilePath;
+  void freeDocTemplate();
   friend BOOL AfxDllAttach(HINSTANCE module);
   friend int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 };
@@ -83,6 +104,9 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
+// The module to take a resource from: the resource handle's when it holds
+// the resource, else the module's own.
+HINSTANCE AfxFindResourceHandle(const char* name, const char* type);
 const char* AfxGetAppName();
 
 // A library's start and end, called by its entry point (DllModule.cpp):

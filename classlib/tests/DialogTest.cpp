@@ -122,3 +122,68 @@ TEST(DialogColour, ApplicationWideBackgroundReachesDialogsOnly) {
 }
 
 }  // namespace
+
+#include "DataExchange.h"
+
+namespace {
+
+// A dialog made from an in-memory template: two radio buttons, a check
+// box and an edit field.
+class ExchangeDialog : public CDialog {
+ public:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Radio(dx, 100, choice);
+    DDX_Check(dx, 102, checked);
+    DDX_Text(dx, 103, number);
+    DDV_MinMaxInt(dx, number, 1, 99);
+  }
+  BOOL createFromItems() {
+    struct Item {
+      const char* className;
+      DWORD style;
+      int id;
+    } items[] = {{"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 100}, {"BUTTON", BS_AUTORADIOBUTTON, 101},
+                 {"BUTTON", BS_AUTOCHECKBOX | WS_GROUP, 102}, {"EDIT", ES_LEFT | WS_BORDER, 103}};
+    if (!CreateEx(0, "#32770", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr)) return FALSE;
+    for (const Item& item : items)
+      CreateWindowExA(0, item.className, "", WS_CHILD | WS_VISIBLE | item.style, 0, 0, 50, 14, m_hWnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), GetModuleHandleA(nullptr), nullptr);
+    return TRUE;
+  }
+  int choice = 1, checked = 1, number = 42;
+};
+
+TEST(DataExchange, MembersGoToTheControlsAndComeBackChecked) {
+  std::vector<std::string> boxes;
+  MessageBoxHandler previous = SetMessageBoxHandler([&boxes](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return IDOK;
+  });
+  ExchangeDialog dialog;
+  ASSERT_TRUE(dialog.createFromItems());
+  ASSERT_TRUE(dialog.UpdateData(FALSE));
+  EXPECT_EQ(dialog.IsDlgButtonChecked(101), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(dialog.IsDlgButtonChecked(100), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(dialog.IsDlgButtonChecked(102), static_cast<UINT>(BST_CHECKED));
+  char text[16] = "";
+  GetDlgItemTextA(dialog.m_hWnd, 103, text, sizeof text);
+  EXPECT_STREQ(text, "42");
+  dialog.CheckDlgButton(100, BST_CHECKED);
+  dialog.CheckDlgButton(101, BST_UNCHECKED);
+  dialog.CheckDlgButton(102, BST_UNCHECKED);
+  SetDlgItemTextA(dialog.m_hWnd, 103, "7");
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(dialog.choice, 0);
+  EXPECT_EQ(dialog.checked, 0);
+  EXPECT_EQ(dialog.number, 7);
+  SetDlgItemTextA(dialog.m_hWnd, 103, "700");
+  EXPECT_FALSE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(boxes.size(), 1u);
+  SetDlgItemTextA(dialog.m_hWnd, 103, "seven");
+  EXPECT_FALSE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(boxes.size(), 2u);
+  dialog.DestroyWindow();
+  SetMessageBoxHandler(previous);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The application object's documents: the template, File New and File
+// Open, the command line and help.
+#include "DocView.h"
+
+#include <commdlg.h>
+
+#include "WinApp.h"
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
+  delete m_pDocTemplate;
+  m_pDocTemplate = docTemplate;
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* fileName) {
+  return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(fileName) : nullptr;
+}
+
+void CWinApp::OnFileNew() {
+  if (m_pDocTemplate) m_pDocTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+  char path[MAX_PATH] = "";
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  if (::GetOpenFileNameA(&ofn)) OpenDocumentFile(path);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) { AfxParseCommandLine(m_lpCmdLine, info); }
+
+void CWinApp::LoadStdProfileSettings(UINT maxMruCount) { m_nMaxMruCount = maxMruCount; }
+
+void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  ::WinHelpA(owner, m_pszHelpFilePath, command, data);
+}
+
+CDocTemplate* CWinApp::GetDocTemplate() const { return m_pDocTemplate; }
+
+void CWinApp::freeDocTemplate() {
+  delete m_pDocTemplate;
+  m_pDocTemplate = nullptr;
+}

@@ -1,0 +1,59 @@
+// One page of a desktop stack: its image file, the image in memory while
+// needed, and the cached thumbnail kept in the desktop archive.
+#pragma once
+#include "ClassLib.h"
+
+// The image library's handle of a page that is not loaded.
+constexpr int kNoImage = -51;
+
+class CImage : public CObject {
+  DECLARE_SERIAL(CImage)
+
+ public:
+  CImage();
+  CImage(const char* title, const char* path, int linked, int readOnly, int large, int handle);
+  ~CImage() override;
+
+  void Serialize(CArchive& ar) override;
+  virtual BOOL Render(HDC dc, int percent, int brightness, int contrast);
+
+  int EnsureLoaded();
+  BOOL Load();
+  void ReplaceImage(int newHandle);
+  BOOL FileExists() const;
+  void DropIconCache();
+  BOOL GetInfo(int* width, int* height, int* bitsPerPixel, int* xDpi, int* yDpi);
+  int CheckLimits(int minDpi, int maxDpi, int minBits, int maxBits);
+  void Draw(HDC dc, const RECT& cell);
+  BOOL SaveAs(const char* path, int format, int conversion);
+  BOOL CopyToClipboard();
+  BOOL RotateRight();
+  BOOL RotateLeft();
+  BOOL FlipHorizontal();
+  BOOL FlipVertical();
+  BOOL InvertColors();
+  void ShowInfo();
+  void SaveTitle() { backupTitle = title; }
+  void RestoreTitle() { title = backupTitle; }
+
+  // Fields, in this order.
+  CString title;
+  CString path;
+  int linked;
+  int readOnly;
+  int large;
+  int lastError;
+  int state;
+  int handle;
+  int modified;
+  HGLOBAL iconCache;
+  int iconCacheSize;
+  int iconCacheWidth;
+  int iconCacheHeight;
+  CString backupTitle;
+
+ private:
+  BOOL runOperation(int (*operation)(int));
+  void writeBack();
+  void freeHandle();
+};

@@ -1,0 +1,149 @@
+// The desktop document: every stack of every folder, the recycle bin and
+// the folder tree, kept in the archive "_DESKTOP.KDT" of the Desktop
+// folder. It keeps the selection and runs the commands on it.
+#pragma once
+#include "ClassLib.h"
+#include "DocView.h"
+#include "FolderMgr.h"
+
+class CImage;
+class CImageGroup;
+
+// View hints.
+constexpr LPARAM kHintRelayout = 2;
+constexpr LPARAM kHintRepaintChanged = 4;
+constexpr LPARAM kHintStackAdded = 5;
+
+// Condition flags of CanPerform.
+enum : UINT {
+  kHasStacks = 0x0001,
+  kSomeSelected = 0x0002,
+  kSeveralSelected = 0x0004,
+  kOneSelected = 0x0008,
+  kSomeMultiPage = 0x0010,
+  kNoMultiPage = 0x0020,
+  kNoReadOnly = 0x0040,
+  kNoLarge = 0x0080,
+  kOcrAvailable = 0x0200,
+  kMailAvailable = 0x0400,
+  kBinNotEmpty = 0x0800,
+  kNotSearchResults = 0x1000,
+};
+
+class CKivDoc : public CDocument {
+  DECLARE_DYNCREATE(CKivDoc)
+
+ public:
+  CKivDoc();
+  ~CKivDoc() override;
+
+  // Selection.
+  void SelectOnly(CImageGroup* stack);
+  void AddToSelection(CImageGroup* stack);
+  void SelectPair(CImageGroup* first, CImageGroup* second);
+  void SelectRange(CImageGroup* stack);
+  void SelectAllInFolder();
+  void SelectList(const CObList& list);
+  void Deselect(CImageGroup* stack);
+  void DeselectAll();
+  CImageGroup* GetFirstSelected() const;
+  void ClearRedrawFlags();
+  BOOL CanPerform(UINT flags) const;
+
+  // Desktop operations.
+  void AddStack(CImageGroup* stack);
+  void MoveSelectedToFolder(int folderId);
+  void StackSelected(BOOL keepPlace);
+  void UnstackSelected();
+  void RetrieveLast();
+  void RetrieveAll();
+  void EmptyRecycleBin();
+  BOOL IsRecycleBinEmpty() const { return recycleBin.IsEmpty(); }
+  BOOL ImportImageFile(const char* path, const char* title, int readOnly);
+  BOOL ImportImagePage(const char* path, const char* title, int readOnly, CString& pageTitle, CString& pagePath,
+                       int& linked, int& readOnlyFlag, int& large, int& handle, int index);
+  BOOL CheckLoadedImage(int handle, int pagesAdded);
+
+  BOOL DoScan();
+  BOOL DoSaveImage();
+  BOOL DoSaveText();
+  BOOL DoFax();
+  BOOL DoMail();
+  BOOL DoCopyMachine();
+  void DoRemove() { OnRemove(); }
+  void DoRemoveAll() { OnRemoveAll(); }
+  void DoProperties() { OnProperties(); }
+
+  void Serialize(CArchive& ar) override;
+  void DeleteContents() override;
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(const char* path) override;
+  void ReportSaveLoadException(const char* path, CException* e, BOOL saving, UINT defaultPromptId) override;
+  BOOL SaveModified() override;
+
+  // The folder the view shows (-1: the search results).
+  int CurrentFolderId() const;
+
+  // Fields, in this order.
+  CObList desktop;
+  CFolderMgr folderManager;
+  void* mail;  // the mail object arrives with mail sending
+  int untitledCounter;
+  int selectedCount;
+  HGLOBAL faxNames;
+  HGLOBAL faxMode;
+  int faxDirect;
+  int lastActionCompleted;
+  CObList recycleBin;
+  HWND scanRequester;
+
+ protected:
+  void OnRemove();
+  void OnRemoveAll();
+  void OnSelectAll();
+  void OnProperties();
+  void OnRotateRight();
+  void OnRotateLeft();
+  void OnFlipHorizontal();
+  void OnFlipVertical();
+  void OnInvertColors();
+  void OnCopyImage();
+  void OnStack();
+  void OnUnstack();
+  void OnBitmapInfo();
+  void OnAcquireSamples();
+  void OnLoadImage();
+  void OnEmptyRecycleBin();
+  void OnRetrieveAll();
+  void OnRetrieveLast();
+  void OnHelpContents();
+  void OnHelpSearch();
+  void OnSendToLofrey();
+  void OnUpdateCommand(CCmdUI* ui);
+  void OnUpdateChangeBackground(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Orders: first gets firstOrder, second (when given) 2, the others 0.
+  void selectExactly(CImageGroup* first, int firstOrder, CImageGroup* second);
+  void imageOperation(BOOL (CImageGroup::*operation)(), UINT progressText, UINT failureText);
+  void refreshBinButton();
+  void deleteStacks();
+  void saveArchive();
+  int pagesOnDesktopAndInBin() const;
+  void readStackList(CArchive& ar, CObList& list);
+  void sweepOrphanImages();
+  bool archiveLoadFailed = false;
+  bool archiveBackedUp = false;
+};
+
+// A row of the Load Image dialog's filter list.
+struct LoadFilterEntry {
+  int filterId;
+  UINT filterStringId;
+  char extension[4];
+};
+extern const LoadFilterEntry loadFilterTable[8];
+
+// Copies a file through a 65000-byte buffer; on failure the target goes.
+BOOL CopyFileData(const char* from, const char* to);

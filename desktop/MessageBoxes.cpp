@@ -1,0 +1,17 @@
+// The program's two message-box routines, over the class library's seam.
+#include "KivApp.h"
+#include "KivIds.h"
+
+int ShowMessageBoxText(const char* text, UINT flags, UINT) {
+  CString caption;
+  if (!caption.LoadString(IDS_APP_TITLE_STRING)) caption = "Tessory";
+  CWinApp* app = AfxGetApp();
+  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  return ShowMessageBox(MessageBoxRequest{owner, text, caption, flags, -1});
+}
+
+int ShowMessageBox(UINT stringId, UINT flags, UINT helpId) {
+  CString text;
+  text.LoadString(stringId);
+  return ShowMessageBoxText(text, flags, helpId);
+}

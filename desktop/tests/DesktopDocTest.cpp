@@ -1,0 +1,947 @@
+// The desktop document with its stacks, pages and folders, in the test's
+// process over the real image library; archives are read back byte by byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileDialog.h"
+#include "Image.h"
+#include "ImageGroup.h"
+#include "ImageLibrary.h"
+#include "KivApp.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "KivView.h"
+#include "MainFrm.h"
+#include "ScreenShot.h"
+#include "TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void append(Bytes& bytes, std::initializer_list<unsigned> values) {
+  for (unsigned v : values) bytes.push_back(static_cast<unsigned char>(v));
+}
+
+void appendString(Bytes& bytes, const std::string& text) {
+  bytes.push_back(static_cast<unsigned char>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void appendDword(Bytes& bytes, unsigned value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+Bytes defaultFolderRecord() {
+  Bytes bytes;
+  appendDword(bytes, 9);
+  const char* names[] = {"Bank", "Clippings", "Contacts", "Home", "Investments", "Medical", "Receipts", "Taxes", "Travel"};
+  for (unsigned i = 0; i < 9; ++i) {
+    appendString(bytes, names[i]);
+    appendDword(bytes, (i + 1) | (i == 8 ? 0x40000000u : 0));
+  }
+  return bytes;
+}
+
+// A picture file written through the image library.
+void writeImage(const std::string& path, int width, int height, int format, int bpp = 24) {
+  const int stride = ((width * bpp + 31) / 32) * 4;
+  const int entries = bpp <= 8 ? 1 << bpp : 0;
+  Bytes dib(40 + entries * 4 + stride * height, 0);
+  BITMAPINFOHEADER h = {40, width, height, 1, static_cast<WORD>(bpp), BI_RGB, 0, 300, 300, 0, 0};
+  memcpy(dib.data(), &h, 40);
+  for (int i = 0; i < entries; ++i) memset(&dib[40 + i * 4], i * 255 / (entries - 1), 3);
+  for (size_t i = 40 + entries * 4; i < dib.size(); ++i) dib[i] = static_cast<unsigned char>(i * 7);
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_GT(image, 0);
+  ASSERT_EQ(IMG_save_file(image, path.c_str(), format), 0);
+  IMG_delete_image(image);
+}
+
+class DesktopDoc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = folder.file("KIV.INI");
+    app.m_pszProfileName = profile.c_str();
+    app.SetProgramFolder((folder.path() + "\\").c_str());
+    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
+    app.deepColor = 1;
+    previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return answer;
+    });
+    doc = std::make_unique<CKivDoc>();
+  }
+  void TearDown() override {
+    doc.reset();
+    SetMessageBoxHandler(previousBox);
+    // A main window that went posted WM_QUIT: it must not end a later test's dialog.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  Bytes archive() const { return TempFolder::readFile(std::string(app.archivePath)); }
+
+  CImageGroup* stack(const char* title, int pages = 1) {
+    auto* s = new CImageGroup(title, new CImage(CString(title) + "/1", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
+    for (int i = 2; i <= pages; ++i) {
+      CString name;
+      name.Format("%s/%d", title, i);
+      s->AddPage(new CImage(name, "C:\\none\\a.xxx", 1, 0, 0, kNoImage));
+    }
+    return s;
+  }
+  std::vector<std::string> titles(const CObList& list) const {
+    std::vector<std::string> out;
+    for (POSITION pos = list.GetHeadPosition(); pos;) out.push_back(std::string(static_cast<CImageGroup*>(list.GetNext(pos))->title));
+    return out;
+  }
+  void select(std::initializer_list<CImageGroup*> stacks) {
+    doc->DeselectAll();
+    for (CImageGroup* s : stacks) doc->AddToSelection(s);
+  }
+
+  TempFolder folder;
+  std::string profile;
+  CKivApp app;
+  std::unique_ptr<CKivDoc> doc;
+  std::vector<std::string> boxes;
+  int answer = IDOK;
+  MessageBoxHandler previousBox;
+};
+
+TEST_F(DesktopDoc, FreshDesktopWritesTheKnownBytes) {
+  doc->EmptyRecycleBin();
+  Bytes expected;
+  append(expected, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes folders = defaultFolderRecord();
+  expected.insert(expected.end(), folders.begin(), folders.end());
+  EXPECT_EQ(expected.size(), 125u);
+  EXPECT_EQ(archive(), expected);
+}
+
+TEST_F(DesktopDoc, ImportedBitmapIsCopiedAndArchived) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  EXPECT_TRUE(TempFolder::exists(page));
+  Bytes expected;
+  append(expected, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 8, 0, 11, 0});
+  for (char c : std::string("CImageGroup")) expected.push_back(c);
+  appendString(expected, "Copy of Name.bmp");
+  append(expected, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 8, 0, 6, 0});
+  for (char c : std::string("CImage")) expected.push_back(c);
+  appendString(expected, "Copy of Name.bmp");
+  appendString(expected, page);
+  for (int i = 0; i < 6; ++i) appendDword(expected, 0);
+  append(expected, {0, 0});
+  const Bytes folders = defaultFolderRecord();
+  expected.insert(expected.end(), folders.begin(), folders.end());
+  EXPECT_EQ(archive(), expected);
+
+  // Loaded again, nothing is selected; saved, the file says so.
+  auto again = std::make_unique<CKivDoc>();
+  doc.reset();
+  ASSERT_TRUE(again->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(again->selectedCount, 0);
+  ASSERT_EQ(again->desktop.GetCount(), 1);
+  EXPECT_EQ(static_cast<CImageGroup*>(again->desktop.GetHead())->selectionOrder, 0);
+  ASSERT_TRUE(again->OnSaveDocument(app.archivePath));
+  const Bytes saved = archive();
+  EXPECT_EQ(Bytes(saved.begin() + 6, saved.begin() + 10), Bytes(4, 0));
+  EXPECT_EQ(Bytes(saved.begin() + 46, saved.begin() + 50), Bytes(4, 0));
+}
+
+TEST_F(DesktopDoc, MultiPageTiffBecomesOneStackOfNumberedPages) {
+  const std::string path = folder.file("SCAN.TIF");
+  for (int i = 0; i < 3; ++i) writeImage(path, 16 + i, 16, IMAGE_FORMAT_TIFF);
+  ASSERT_TRUE(doc->ImportImageFile(path.c_str(), "SCAN.TIF", 0));
+  ASSERT_EQ(doc->desktop.GetCount(), 1);
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  EXPECT_EQ(std::string(s->title), "Multiple pages of Scan.tif");
+  ASSERT_EQ(s->GetPageCount(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(std::string(s->GetPage(i)->title), "Copy of Scan.tif " + std::to_string(i) + "/3");
+    int w, h, bits, x, y;
+    s->GetPage(i)->GetInfo(&w, &h, &bits, &x, &y);
+    EXPECT_EQ(w, 15 + i);
+  }
+  const Bytes bytes = archive();
+  int tags = 0;
+  for (size_t i = 0; i + 2 < bytes.size(); ++i)
+    if (bytes[i] == 0x03 && bytes[i + 1] == 0x80 && bytes[i + 2] == 20) ++tags;
+  EXPECT_EQ(tags, 2);
+}
+
+TEST_F(DesktopDoc, RecycleBinGivesBatchesBackInTheirOrder) {
+  CImageGroup* a = stack("A");
+  CImageGroup* b = stack("B");
+  CImageGroup* c = stack("C");
+  CImageGroup* d = stack("D");
+  for (CImageGroup* s : {a, b, c, d}) doc->desktop.AddTail(s);
+  select({a, b, c});
+  doc->DoRemove();
+  select({d});
+  doc->DoRemove();
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_EQ(titles(doc->recycleBin), (std::vector<std::string>{"D", "C", "B", "A"}));
+  EXPECT_TRUE(doc->CanPerform(kBinNotEmpty));
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D"}));
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D", "C", "B", "A"}));
+  EXPECT_EQ(doc->selectedCount, 0);
+
+  // The older batch (B, A as they lie in the bin: A then B) comes back first.
+  select({a, b});
+  doc->DoRemove();
+  select({c});
+  doc->DoRemove();
+  EXPECT_EQ(titles(doc->recycleBin), (std::vector<std::string>{"C", "A", "B"}));
+  doc->RetrieveAll();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"D", "A", "B", "C"}));
+  EXPECT_FALSE(doc->CanPerform(kBinNotEmpty));
+}
+
+TEST_F(DesktopDoc, StackingUnstackingAndMovingToAFolder) {
+  CImageGroup* a = stack("A");
+  CImageGroup* p1 = stack("p1", 2);
+  CImageGroup* p3 = stack("p3");
+  CImageGroup* p4 = stack("p4");
+  CImageGroup* b = stack("B");
+  for (CImageGroup* s : {a, p1, p3, p4, b}) doc->desktop.AddTail(s);
+  select({p1, p3, p4});
+  EXPECT_TRUE(doc->CanPerform(kSeveralSelected | kNotSearchResults));
+  EXPECT_FALSE(doc->CanPerform(kOneSelected));
+  EXPECT_TRUE(doc->CanPerform(kSomeMultiPage));
+  EXPECT_FALSE(doc->CanPerform(kNoMultiPage));
+  doc->StackSelected(TRUE);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"A", "p1/1...", "B"}));
+  ASSERT_EQ(p1->GetPageCount(), 4);
+  EXPECT_EQ(std::string(p1->GetPage(3)->title), "p3/1");
+  EXPECT_EQ(p1->selectionOrder, -1);
+  EXPECT_EQ(doc->selectedCount, 1);
+
+  doc->UnstackSelected();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"A", "p1/1", "p1/2", "p3/1", "p4/1", "B"}));
+  EXPECT_EQ(doc->selectedCount, 0);
+
+  // A drop of X on Y: X's pages first, in Y's place.
+  select({a, b});
+  doc->StackSelected(FALSE);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"p1/1", "p1/2", "p3/1", "p4/1", "A/1..."}));
+
+  // Three selected, the second already in folder 5: the others go to the end, reversed.
+  CImageGroup* first = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImageGroup* second = static_cast<CImageGroup*>(doc->desktop.GetAt(doc->desktop.FindIndex(1)));
+  CImageGroup* third = static_cast<CImageGroup*>(doc->desktop.GetAt(doc->desktop.FindIndex(2)));
+  second->folderId = 5;
+  select({first, second, third});
+  doc->MoveSelectedToFolder(5);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"p1/2", "p4/1", "A/1...", "p3/1", "p1/1"}));
+  EXPECT_EQ(second->selectionOrder, 2);
+  EXPECT_EQ(first->folderId, 5);
+}
+
+TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  doc.reset();
+  const Bytes good = archive();
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+  };
+  Bytes version2 = good;
+  version2[0] = 2;
+  Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+  Bytes noPages = good;
+  std::vector<Case> cases = {
+      {"version 2", version2,
+       "Could not load the desktop because it was created by a previous version of this application. An empty "
+       "desktop will be opened."},
+      {"truncated", truncated, "Could not load the desktop. An empty desktop will be opened."},
+  };
+  for (const Case& c : cases) {
+    TempFolder::writeFile(std::string(app.archivePath), c.bytes);
+    boxes.clear();
+    auto loaded = std::make_unique<CKivDoc>();
+    EXPECT_FALSE(loaded->OnOpenDocument(app.archivePath)) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0], c.message);
+    EXPECT_TRUE(loaded->desktop.IsEmpty());
+    EXPECT_EQ(app.olderSchemaSeen, 0);
+    // The close saves an empty desktop, but the old file and the page stay.
+    loaded->SaveModified();
+    EXPECT_TRUE(TempFolder::exists(page)) << c.what;
+    EXPECT_EQ(TempFolder::readFile(std::string(app.desktopFolder) + "\\_DESKTOP.BAK"), c.bytes) << c.what;
+    DeleteFileA(std::string(std::string(app.desktopFolder) + "\\_DESKTOP.BAK").c_str());
+  }
+}
+
+TEST_F(DesktopDoc, CloseSweepsOnlyFilesNoPageNames) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const std::string desktop = std::string(app.desktopFolder);
+  TempFolder::writeFile(desktop + "\\img00099.xxx", {1});
+  TempFolder::writeFile(desktop + "\\linked.xxx", {1});
+  doc->desktop.AddTail(new CImageGroup("L", new CImage("L", (desktop + "\\linked.xxx").c_str(), 1, 1, 0, kNoImage), 0));
+  ASSERT_TRUE(doc->SaveModified());
+  EXPECT_FALSE(TempFolder::exists(desktop + "\\img00099.xxx"));
+  EXPECT_TRUE(TempFolder::exists(desktop + "\\linked.xxx"));
+  EXPECT_TRUE(TempFolder::exists(desktop + "\\img00001.xxx"));
+}
+
+TEST_F(DesktopDoc, ThousandPagesStopAnImportAtTheFirstPageTooMany) {
+  CImageGroup* big = stack("big", 999);
+  doc->desktop.AddTail(big);
+  const std::string path = folder.file("TWO.TIF");
+  for (int i = 0; i < 2; ++i) writeImage(path, 16, 16, IMAGE_FORMAT_TIFF);
+  EXPECT_FALSE(doc->ImportImageFile(path.c_str(), "TWO.TIF", 0));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 36), "There are too many images on the des");
+  EXPECT_EQ(doc->desktop.GetCount(), 1);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(app.desktopFolder) + "\\img*.xxx").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
+  writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
+  const Bytes before = archive();
+  const std::string page = std::string(app.desktopFolder) + "\\img00001.xxx";
+  const Bytes pageBefore = TempFolder::readFile(page);
+  select({static_cast<CImageGroup*>(doc->desktop.GetHead())});
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  ASSERT_TRUE(s->RotateRight());
+  char library[MAX_PATH] = "";
+  GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+  std::string settings(library);
+  settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+  WritePrivateProfileStringA("Faults", "NextSave", "-9", settings.c_str());
+  boxes.clear();
+  doc->EmptyRecycleBin();
+  DeleteFileA(settings.c_str());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not save the desktop.");
+  EXPECT_EQ(archive(), before);
+  EXPECT_EQ(TempFolder::readFile(page), pageBefore);
+  // Saved again, the turned page reaches its file.
+  doc->EmptyRecycleBin();
+  EXPECT_NE(TempFolder::readFile(page), pageBefore);
+  int w, h, bits, x, y;
+  s->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+  EXPECT_EQ(w, 20);
+}
+
+}  // namespace
+
+namespace {
+
+class FolderTree : public DesktopDoc {
+ protected:
+  void SetUp() override {
+    DesktopDoc::SetUp();
+    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 200, 300}, frame, 299));
+    frame->SetFolderTree(&tree);
+  }
+  void TearDown() override {
+    frame->SetFolderTree(nullptr);
+    tree.DestroyWindow();
+    frame->DestroyWindow();
+    DesktopDoc::TearDown();
+  }
+  std::vector<std::string> children(HTREEITEM parent) {
+    std::vector<std::string> out;
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+      out.push_back(std::string(tree.GetItemText(item)) + "=" + std::to_string(tree.GetItemData(item)));
+    return out;
+  }
+  CMainFrame* frame = nullptr;
+  CTreeCtrl tree;
+};
+
+TEST_F(FolderTree, FreshDesktopFillsTheDefaultFoldersUnderTheRoot) {
+  doc->folderManager.FillTree();
+  HTREEITEM root = tree.GetRootItem();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::string(tree.GetItemText(root)), "Bulletin Board");
+  EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Clippings=2", "Contacts=3", "Home=4", "Investments=5",
+                                                      "Medical=6", "Receipts=7", "Taxes=8", "Travel=9"}));
+  EXPECT_EQ(doc->folderManager.NewFolderId(), 10);
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(4)), "Home");
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(0)), "Bulletin Board");
+  EXPECT_EQ(std::string(doc->folderManager.GetFolderName(77)), "");
+}
+
+TEST_F(FolderTree, NestedFoldersAreWrittenAndRebuiltByteForByte) {
+  Bytes record;
+  appendDword(record, 4);
+  appendString(record, "Bank");
+  appendDword(record, 0x80000001u);
+  appendString(record, "Statements");
+  appendDword(record, 10);
+  appendString(record, "Loans");
+  appendDword(record, 0x4000000Bu);
+  appendString(record, "Home");
+  appendDword(record, 0x40000004u);
+  Bytes file;
+  append(file, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  file.insert(file.end(), record.begin(), record.end());
+  TempFolder::writeFile(std::string(app.archivePath), file);
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(doc->folderManager.nextId, 12);
+  doc->folderManager.FillTree();
+  HTREEITEM root = tree.GetRootItem();
+  EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Home=4"}));
+  EXPECT_EQ(children(tree.GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  EXPECT_EQ(archive(), file);
+}
+
+TEST_F(FolderTree, NextIdFollowsTheHighestIdRead) {
+  Bytes file;
+  append(file, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  appendDword(file, 3);
+  appendString(file, "A");
+  appendDword(file, 1);
+  appendString(file, "B");
+  appendDword(file, 5);
+  appendString(file, "C");
+  appendDword(file, 0x4000000Cu);
+  TempFolder::writeFile(std::string(app.archivePath), file);
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(doc->folderManager.NewFolderId(), 13);
+  // Without a tree shown yet the folders read are written back.
+  frame->SetFolderTree(nullptr);
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  EXPECT_EQ(archive(), file);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the large-image dialog from inside its modal loop.
+std::string largeShot;
+int largeChoice = 0;
+bool largeSeen = false;
+
+void CALLBACK answerLargeImage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Loading a large Image");
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  largeSeen = true;
+  if (!largeShot.empty()) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    saveWindowShot(dialog, screenshotPath(largeShot));
+  }
+  SendDlgItemMessageA(dialog, largeChoice == 0 ? 1032 : 1031, BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+class LargeImage : public DesktopDoc {
+ protected:
+  void SetUp() override {
+    DesktopDoc::SetUp();
+    char library[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+    settings = library;
+    settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+    writeImage(folder.file("HUGE.BMP"), 2000, 1500, IMAGE_FORMAT_BMP);
+    // 2000 x 1500 x 3 bytes do not fit; a half-size copy does.
+    WritePrivateProfileStringA("Memory", "Limit", "4000000", settings.c_str());
+    largeSeen = false;
+  }
+  void TearDown() override {
+    DeleteFileA(settings.c_str());
+    DesktopDoc::TearDown();
+  }
+  void import(int choice, const char* shot) {
+    largeChoice = choice;
+    largeShot = shot;
+    SetTimer(nullptr, 0, 50, answerLargeImage);
+    ASSERT_TRUE(doc->ImportImageFile(folder.file("HUGE.BMP").c_str(), "HUGE.BMP", 0));
+    EXPECT_TRUE(largeSeen);
+  }
+  std::string settings;
+};
+
+TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
+  import(1, "kiv-large-image.bmp");
+  ASSERT_FALSE(doc->desktop.IsEmpty());
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetTail());
+  CImage* page = s->GetFirstPage();
+  EXPECT_EQ(std::string(page->title), "Reduced copy of Huge.bmp");
+  EXPECT_EQ(page->linked, 0);
+  int w, h, bits, x, y;
+  ASSERT_TRUE(page->GetInfo(&w, &h, &bits, &x, &y));
+  EXPECT_EQ(w, 1000);
+  EXPECT_EQ(h, 750);
+  EXPECT_EQ(x, 150);
+}
+
+TEST_F(LargeImage, LinkedLargePageIsReadOnlyAndNeverWrittenBack) {
+  import(0, "");
+  ASSERT_FALSE(doc->desktop.IsEmpty());
+  CImage* page = static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage();
+  EXPECT_EQ(std::string(page->path), folder.file("HUGE.BMP"));
+  EXPECT_EQ(page->linked, 1);
+  EXPECT_EQ(page->readOnly, 1);
+  EXPECT_EQ(page->large, 1);
+  EXPECT_FALSE(doc->CanPerform(kSomeSelected | kNoReadOnly | kNoLarge));
+  const Bytes before = TempFolder::readFile(folder.file("HUGE.BMP"));
+  page->modified = 1;
+  doc->EmptyRecycleBin();
+  EXPECT_EQ(TempFolder::readFile(folder.file("HUGE.BMP")), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A page file of one colour.
+void writePlain(const std::string& path, int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  Bytes dib(40 + stride * height, 0);
+  BITMAPINFOHEADER h = {40, width, height, 1, 24, BI_RGB, 0, 200, 200, 0, 0};
+  memcpy(dib.data(), &h, 40);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &dib[40 + y * stride + x * 3];
+      p[0] = GetBValue(colour);
+      p[1] = GetGValue(colour);
+      p[2] = GetRValue(colour);
+    }
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
+  IMG_delete_image(image);
+}
+
+// A 24-bit memory DC of width x height, white.
+struct MemoryCanvas {
+  MemoryCanvas(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~MemoryCanvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
+TEST_F(DesktopDoc, ThumbnailsFitTheCellAndAreCached) {
+  writePlain(folder.file("WIDE.BMP"), 1000, 500, RGB(200, 0, 0));
+  writePlain(folder.file("TALL.BMP"), 500, 1000, RGB(0, 0, 200));
+  auto* tall = new CImage("tall", folder.file("TALL.BMP").c_str(), 1, 0, 0, kNoImage);
+  {
+    CImageGroup stack("W", nullptr, 0);
+    stack.AddPage(new CImage("wide", folder.file("WIDE.BMP").c_str(), 1, 0, 0, kNoImage));
+    MemoryCanvas canvas(94, 130);
+    stack.DrawThumbnail(canvas.dc, RECT{0, 0, 94, 130}, FALSE);
+    CImage* page = stack.GetFirstPage();
+    EXPECT_EQ(page->iconCacheWidth, 78);
+    EXPECT_EQ(page->iconCacheHeight, 39);
+    ASSERT_NE(page->iconCache, nullptr);
+    const int top = 8 + stack.captionHeight + 1;
+    EXPECT_EQ(canvas.at(8 + 39, top + 19), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.at(8 + 39, top + 45), RGB(255, 255, 255));
+    // From the cache the second time: the image is not loaded again.
+    IMG_delete_image(page->handle);
+    page->handle = kNoImage;
+    MemoryCanvas again(94, 130);
+    stack.DrawThumbnail(again.dc, RECT{0, 0, 94, 130}, FALSE);
+    EXPECT_EQ(again.at(8 + 39, top + 19), RGB(200, 0, 0));
+    EXPECT_EQ(page->handle, kNoImage);
+  }
+  MemoryCanvas canvas(78, 100);
+  tall->Draw(canvas.dc, RECT{0, 0, 78, 100});
+  EXPECT_EQ(tall->iconCacheWidth, 50);
+  EXPECT_EQ(tall->iconCacheHeight, 100);
+  EXPECT_EQ(canvas.at(14 + 25, 50), RGB(0, 0, 200));
+  EXPECT_EQ(canvas.at(5, 50), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.at(70, 50), RGB(255, 255, 255));
+  delete tall;
+}
+
+TEST_F(DesktopDoc, ConversionsAndTurnsReachTheFiles) {
+  writeImage(folder.file("PHOTO.BMP"), 640, 480, IMAGE_FORMAT_BMP);
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("PHOTO.BMP").c_str(), "PHOTO.BMP", 0));
+  auto* s = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImage* page = s->GetFirstPage();
+  ASSERT_TRUE(page->SaveAs(folder.file("icon.bmp").c_str(), IMAGE_FORMAT_BMP, 777));
+  BITMAPINFOHEADER info = {};
+  ASSERT_EQ(IMGLOW_get_fileinfo(folder.file("icon.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.biWidth, 100);
+  EXPECT_EQ(info.biHeight, 100);
+  ASSERT_TRUE(page->SaveAs(folder.file("grey.bmp").c_str(), IMAGE_FORMAT_BMP, 8));
+  ASSERT_EQ(IMGLOW_get_fileinfo(folder.file("grey.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.biBitCount, 8);
+
+  // Four right turns: the same pixels, written back at the next save.
+  HGLOBAL dib = IMG_get_dib(page->EnsureLoaded(), nullptr, nullptr, nullptr);
+  const auto* before = static_cast<const unsigned char*>(GlobalLock(dib));
+  const Bytes original(before, before + GlobalSize(dib));
+  GlobalUnlock(dib);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(s->RotateRight());
+  EXPECT_EQ(page->modified, 1);
+  doc->EmptyRecycleBin();
+  EXPECT_EQ(page->modified, 0);
+  const int reloaded = IMG_load_file(page->path);
+  dib = IMG_get_dib(reloaded, nullptr, nullptr, nullptr);
+  const auto* after = static_cast<const unsigned char*>(GlobalLock(dib));
+  EXPECT_TRUE(std::equal(original.begin() + 40, original.end(), after + 40));
+  GlobalUnlock(dib);
+  IMG_delete_image(reloaded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, SampleImagesComeInTurnAsCopiedPages) {
+  CreateDirectoryA(folder.file("samples").c_str(), nullptr);
+  for (const char* file : {"ocrex.pcx", "vesk.bmp", "fax.pcx", "bcard.pcx", "letter.pcx"})
+    ASSERT_TRUE(CopyFileA((std::string("C:\\Tessory\\samples\\") + file).c_str(),
+                          folder.file(std::string("samples\\") + file).c_str(), FALSE)) << file;
+  for (int i = 0; i < 6; ++i) doc->OnCmdMsg(ID_ACQUIRE_SAMPLES, CN_COMMAND, nullptr, nullptr);
+  const std::vector<std::string> got = titles(doc->desktop);
+  ASSERT_EQ(got.size(), 6u);
+  // The counter lives as long as the process: the cycle may start anywhere.
+  const std::vector<std::string> cycle = {"OCR Example", "Vesk", "Dirty Fax", "Business Card", "Scanned Letter"};
+  const auto start = std::find(cycle.begin(), cycle.end(), got[0]);
+  ASSERT_NE(start, cycle.end());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cycle[(start - cycle.begin() + i) % 5]);
+  POSITION pos = doc->desktop.GetHeadPosition();
+  while (pos) {
+    auto* s = static_cast<CImageGroup*>(doc->desktop.GetNext(pos));
+    CImage* page = s->GetFirstPage();
+    EXPECT_EQ(page->linked, 0);
+    EXPECT_TRUE(page->FileExists());
+    int w, h, bits, x, y;
+    ASSERT_TRUE(page->GetInfo(&w, &h, &bits, &x, &y));
+    if (std::string(s->title) == "OCR Example") {
+      EXPECT_EQ(bits, 1);
+      EXPECT_EQ(x, 300);
+    }
+    if (std::string(s->title) == "Vesk") {
+      EXPECT_EQ(bits, 24);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Archive pieces written by hand.
+void appendClassTag(Bytes& bytes, const std::string& name, unsigned schema) {
+  append(bytes, {0xFF, 0xFF, schema & 0xFF, schema >> 8, static_cast<unsigned>(name.size()), 0});
+  bytes.insert(bytes.end(), name.begin(), name.end());
+}
+
+void appendPageRecord(Bytes& bytes, const std::string& title) {
+  appendString(bytes, title);
+  appendString(bytes, "C:\\nowhere\\page.xxx");
+  for (int i = 0; i < 6; ++i) appendDword(bytes, 0);
+}
+
+// One stack of one page (schema 8 writes a folder and text path).
+Bytes stackRecord(unsigned schema, int pages, unsigned folder = 3) {
+  Bytes bytes;
+  appendClassTag(bytes, "CImageGroup", schema);
+  appendString(bytes, "S");
+  appendDword(bytes, 0);
+  appendDword(bytes, 1);
+  if (schema >= 8) {
+    appendDword(bytes, folder);
+    appendString(bytes, "");
+  }
+  append(bytes, {static_cast<unsigned>(pages), 0});
+  for (int i = 0; i < pages; ++i) {
+    if (i == 0) {
+      appendClassTag(bytes, "CImage", 8);
+    } else {
+      append(bytes, {0x03, 0x80});
+    }
+    appendPageRecord(bytes, "P");
+  }
+  return bytes;
+}
+
+Bytes archiveOf(std::initializer_list<Bytes> stacks, bool folders) {
+  Bytes bytes;
+  append(bytes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(stacks.size()), 0});
+  for (const Bytes& s : stacks) bytes.insert(bytes.end(), s.begin(), s.end());
+  append(bytes, {0, 0});
+  if (folders) {
+    const Bytes record = defaultFolderRecord();
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return bytes;
+}
+
+TEST_F(DesktopDoc, BrokenArchivesAreRefusedWithoutHarm) {
+  Bytes unknown;
+  appendClassTag(unknown, "CStranger", 8);
+  Bytes pageAsStack;
+  appendClassTag(pageAsStack, "CImage", 8);
+  appendPageRecord(pageAsStack, "P");
+  Bytes secondReference = {0x02, 0x00};
+  Bytes cut = archiveOf({stackRecord(8, 2)}, true);
+  cut.resize(cut.size() - 40);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"unknown class", archiveOf({unknown}, true)},
+      {"a page where a stack belongs", archiveOf({pageAsStack}, true)},
+      {"a stack of no pages", archiveOf({stackRecord(8, 0)}, true)},
+      {"a second reference", archiveOf({stackRecord(8, 1), secondReference}, true)},
+      {"end of file", cut},
+  };
+  for (const Case& c : cases) {
+    TempFolder::writeFile(std::string(app.archivePath), c.bytes);
+    boxes.clear();
+    auto loaded = std::make_unique<CKivDoc>();
+    EXPECT_FALSE(loaded->OnOpenDocument(app.archivePath)) << c.what;
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0], "Could not load the desktop. An empty desktop will be opened.") << c.what;
+    EXPECT_TRUE(loaded->desktop.IsEmpty()) << c.what;
+    EXPECT_EQ(app.olderSchemaSeen, 0) << c.what;
+  }
+  // The well-formed two-page stack loads.
+  TempFolder::writeFile(std::string(app.archivePath), archiveOf({stackRecord(8, 2)}, true));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  ASSERT_EQ(doc->desktop.GetCount(), 1);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->GetPageCount(), 2);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->folderId, 3);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetHead())->GetFirstPage()->state, -2);
+}
+
+TEST_F(DesktopDoc, OlderStacksLandInTheRootWithTheDefaultFolders) {
+  TempFolder::writeFile(std::string(app.archivePath), archiveOf({stackRecord(7, 1), stackRecord(7, 1)}, false));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(app.olderSchemaSeen, 0);
+  ASSERT_EQ(doc->desktop.GetCount(), 2);
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetTail())->folderId, 0);
+  EXPECT_EQ(doc->folderManager.count, 0);
+  // Saved, it is an archive of today with the default folders.
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  const Bytes saved = archive();
+  const Bytes folders = defaultFolderRecord();
+  EXPECT_TRUE(std::equal(folders.begin(), folders.end(), saved.end() - folders.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, LoadImageImportsEveryChosenFileWithTheFiltersExtension) {
+  writeImage(folder.file("ONE.BMP"), 20, 20, IMAGE_FORMAT_BMP);
+  writeImage(folder.file("two.pcx"), 30, 20, IMAGE_FORMAT_PCX);
+  WritePrivateProfileStringA("LoadImage", "FilterID", "2", profile.c_str());
+  std::string filter;
+  DWORD shownIndex = 0;
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    for (const char* p = ofn.lpstrFilter; *p; p += strlen(p) + 1) filter += std::string(p) + "|";
+    shownIndex = ofn.nFilterIndex;
+    EXPECT_TRUE(ofn.Flags & OFN_ALLOWMULTISELECT);
+    // Two names chosen in the folder: the second typed without extension.
+    std::string answer = folder.path();
+    answer += '\0';
+    answer += "ONE.BMP";
+    answer += '\0';
+    answer += "two";
+    answer += '\0';
+    answer += '\0';
+    memcpy(ofn.lpstrFile, answer.data(), answer.size());
+    ofn.nFilterIndex = 2;
+    ofn.Flags |= OFN_READONLY;
+    return TRUE;
+  });
+  doc->OnCmdMsg(ID_FILE_LOAD_IMAGE, CN_COMMAND, nullptr, nullptr);
+  SetFileDialogHandler(previous);
+  EXPECT_EQ(shownIndex, 2u);
+  EXPECT_EQ(filter.substr(0, 44), "Bitmap (*.bmp)|*.bmp|PCX Files (*.pcx)|*.pcx");
+  EXPECT_NE(filter.find("All Files (*.*)|*.*|"), std::string::npos);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"Copy of One.bmp", "Copy of Two.pcx"}));
+  EXPECT_EQ(static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage()->readOnly, 1);
+  EXPECT_EQ(GetPrivateProfileIntA("LoadImage", "FilterID", 0, profile.c_str()), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
+  EXPECT_TRUE(doc->CanPerform(kNoMultiPage | kNoReadOnly));  // an empty desktop passes the page tests
+  EXPECT_FALSE(doc->CanPerform(kSomeMultiPage));
+  EXPECT_FALSE(doc->CanPerform(0));
+  EXPECT_TRUE(doc->CanPerform(0xFFFF));
+  CImageGroup* plain = stack("plain");
+  CImageGroup* several = stack("several", 3);
+  CImageGroup* locked = stack("locked");
+  locked->GetFirstPage()->readOnly = 1;
+  CImageGroup* large = stack("large");
+  large->GetFirstPage()->large = 1;
+  for (CImageGroup* s : {plain, several, locked, large}) doc->desktop.AddTail(s);
+  struct Case {
+    std::vector<CImageGroup*> selection;
+    UINT flags;
+    bool expected;
+  } cases[] = {
+      {{}, kHasStacks, true},
+      {{}, kSomeSelected, false},
+      {{plain}, kOneSelected | kNoReadOnly | kNoLarge, true},
+      {{plain}, kSeveralSelected, false},
+      {{plain, several}, kSeveralSelected | kSomeMultiPage, true},
+      {{plain, several}, kNoMultiPage, false},
+      {{locked}, 0x00C2, false},
+      {{large}, 0x0088, false},
+      {{large}, 0x0008, true},
+      {{plain}, kOcrAvailable, false},
+      {{plain}, kMailAvailable, false},
+      {{plain}, kBinNotEmpty, false},
+  };
+  for (const Case& c : cases) {
+    doc->DeselectAll();
+    for (CImageGroup* s : c.selection) doc->AddToSelection(s);
+    EXPECT_EQ(doc->CanPerform(c.flags) != FALSE, c.expected) << std::hex << c.flags << " with " << c.selection.size();
+  }
+  // Deselecting keeps the numbering without gaps; a lone one holds -1.
+  doc->DeselectAll();
+  doc->AddToSelection(plain);
+  doc->AddToSelection(several);
+  doc->AddToSelection(locked);
+  doc->Deselect(plain);
+  EXPECT_EQ(several->selectionOrder, 1);
+  EXPECT_EQ(locked->selectionOrder, 2);
+  doc->Deselect(several);
+  EXPECT_EQ(locked->selectionOrder, -1);
+  EXPECT_EQ(doc->selectedCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDoc, PageCommandsReportFailuresAndShowTheirResults) {
+  writePlain(folder.file("RED.BMP"), 40, 20, RGB(220, 10, 10));
+  ASSERT_TRUE(doc->ImportImageFile(folder.file("RED.BMP").c_str(), "RED.BMP", 0));
+  auto* good = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  CImageGroup* missing = stack("missing");  // its file does not exist
+  doc->desktop.AddTail(missing);
+
+  // Rotating a selection whose second stack cannot load: the first turns, then message 171.
+  select({good, missing});
+  boxes.clear();
+  doc->OnCmdMsg(ID_IMAGE_ROTATE_RIGHT, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not rotate the image.");
+  int w, h, bits, x, y;
+  good->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(good->GetFirstPage()->modified, 1);
+
+  // The information box names the page and its header.
+  select({good});
+  boxes.clear();
+  doc->OnCmdMsg(ID_BITMAP_INFO, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 26), "CAPTION: Copy of Red.bmp\nF");
+  EXPECT_NE(boxes[0].find("(From memory)"), std::string::npos);
+  EXPECT_NE(boxes[0].find("biWidth = 20\n"), std::string::npos);
+
+  // Printing draws at the page's size on the device, brightened when asked.
+  MemoryCanvas canvas(400, 400);
+  ASSERT_TRUE(good->RenderPage(canvas.dc, 1, 100, 0, 0));
+  EXPECT_EQ(canvas.at(2, 2), RGB(220, 10, 10));
+  ASSERT_TRUE(good->RenderPage(canvas.dc, 1, 100, 60, 0));
+  const COLORREF brighter = canvas.at(2, 2);
+  EXPECT_GT(GetGValue(brighter), 10);
+  EXPECT_FALSE(good->RenderPage(canvas.dc, 2, 100, 0, 0));
+
+  // The clipboard gets the page as a bitmap.
+  boxes.clear();
+  doc->OnCmdMsg(ID_EDIT_COPY_IMAGE, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  CloseClipboard();
+}
+
+}  // namespace
+
+namespace {
+
+// The document seen through a view that shows the search results.
+class SearchResults : public FolderTree {
+ protected:
+  void SetUp() override {
+    FolderTree::SetUp();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
+    context.m_pCurrentDoc = doc.get();
+    view = static_cast<CKivView*>(frame->CreateView(&context));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view, FALSE);
+    view->folderId = -1;
+  }
+  void TearDown() override {
+    frame->SetActiveView(nullptr, FALSE);
+    doc->RemoveView(view);
+    FolderTree::TearDown();
+  }
+  CKivView* view = nullptr;
+};
+
+TEST_F(SearchResults, SelectAllAndRemoveAllActOnTheStacksShown) {
+  CImageGroup* found1 = stack("found1");
+  CImageGroup* hidden = stack("hidden");
+  CImageGroup* found2 = stack("found2");
+  found1->folderId = 4;
+  found2->folderId = 7;
+  found1->searchMark = found2->searchMark = 1;
+  for (CImageGroup* s : {found1, hidden, found2}) doc->desktop.AddTail(s);
+  EXPECT_FALSE(doc->CanPerform(kNotSearchResults));
+  doc->OnCmdMsg(ID_EDIT_SELECT_ALL, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(found1->selectionOrder, 1);
+  EXPECT_EQ(found2->selectionOrder, 2);
+  EXPECT_EQ(hidden->selectionOrder, 0);
+  doc->OnCmdMsg(ID_EDIT_REMOVE_ALL, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden"}));
+  // Nothing comes back into the search results.
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden"}));
+  view->folderId = 2;
+  doc->RetrieveLast();
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden", "found2", "found1"}));
+  EXPECT_EQ(found1->folderId, 2);
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// KIV.EXE itself, started from a copy of its program folder: start-up,
+// its resource libraries, the background, and the hand-over to a copy
+// that already runs.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScreenShot.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr UINT kLoadFileMessage = WM_USER + 110;
+
+std::string windowsFolder() {
+  char folder[MAX_PATH] = "";
+  GetWindowsDirectoryA(folder, MAX_PATH);
+  return folder;
+}
+
+std::string profilePath() { return windowsFolder() + "\\KIV.INI"; }
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The installed program folder and the files a test copies from it.
+const char kInstalled[] = "C:\\Tessory\\";
+
+struct Program {
+  PROCESS_INFORMATION process = {};
+  bool started = false;
+  ~Program() {
+    if (!started) return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  DWORD id() const { return process.dwProcessId; }
+  bool running() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
+};
+
+// Dispatches this thread's messages (the program may send to our windows)
+// until done() or the time runs out.
+template <class Done>
+bool waitFor(Done done, DWORD timeoutMs = 15000) {
+  return pumpUntil(done, timeoutMs);
+}
+
+struct FoundWindow {
+  DWORD process;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK findWindowOf(HWND hWnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<FoundWindow*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hWnd, &owner);
+  char name[64] = "";
+  GetClassNameA(hWnd, name, sizeof name);
+  if (owner == search->process && lstrcmpA(name, search->className) == 0 && IsWindowVisible(hWnd)) {
+    search->found = hWnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND windowOf(const Program& program, const char* className) {
+  FoundWindow search = {program.id(), className, nullptr};
+  EnumWindows(findWindowOf, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool moduleLoaded(const Program& program, const char* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, program.id());
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Module32First(snapshot, &entry); more && !found; more = Module32Next(snapshot, &entry))
+    found = lstrcmpiA(entry.szModule, name) == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
+// The text of a message box the program shows; the box is then answered.
+std::string answerBox(const Program& program) {
+  HWND box = nullptr;
+  waitFor([&] { return (box = windowOf(program, "#32770")) != nullptr || !program.running(); });
+  if (!box) return "";
+  char text[512] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  return text;
+}
+
+// The status line's idle text: a string of the program's resources.
+std::string statusText(HWND window) {
+  HWND bar = GetDlgItem(window, 0xE801);
+  char text[128] = "";
+  SendMessageA(bar, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The About box's caption: a dialog of the program's resources.
+std::string aboutCaption(const Program& program, HWND window);
+
+// The part of the window on the screen, once it has painted.
+void saveShot(HWND window, const char* name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 300);
+  RECT area = {}, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  GetWindowRect(window, &area);
+  IntersectRect(&area, &area, &screen);
+  saveScreenArea(area, screenshotPath(name));
+}
+
+class KivProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hadProfile = TempFolder::exists(profilePath());
+    if (hadProfile) savedProfile = readText(profilePath());
+    DeleteFileA(profilePath().c_str());
+    for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat"})
+      install(file);
+  }
+  void TearDown() override {
+    DeleteFileA(profilePath().c_str());
+    if (hadProfile) std::ofstream(profilePath(), std::ios::binary) << savedProfile;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  void install(const char* file) {
+    ASSERT_TRUE(CopyFileA((std::string(kInstalled) + file).c_str(), folder.file(file).c_str(), FALSE)) << file;
+  }
+
+  void start(Program& program, const std::string& arguments = "") {
+    std::string line = "\"" + folder.file("KIV.EXE") + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
+                               &startup, &program.process));
+    program.started = true;
+  }
+
+  HWND mainWindow(const Program& program) {
+    HWND window = nullptr;
+    waitFor([&] { return (window = windowOf(program, "KivMainWnd")) != nullptr || !program.running(); });
+    return window;
+  }
+
+  void close(Program& program, HWND window) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !program.running(); }));
+  }
+
+  // The colour the desktop shows a little inside the view's top-left corner.
+  // Other tests' windows share the display: the program's window is put on
+  // top first, and the screen read until it shows the painted view.
+  static COLORREF viewPixel(HWND window) {
+    HWND view = GetWindow(window, GW_CHILD);
+    for (; view; view = GetWindow(view, GW_HWNDNEXT))
+      if (GetDlgCtrlID(view) == 0xE900) break;
+    if (!view) return CLR_INVALID;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    POINT at = {5, 5};
+    ClientToScreen(view, &at);
+    COLORREF colour = CLR_INVALID;
+    waitFor([&] {
+      HDC screen = GetDC(nullptr);
+      colour = GetPixel(screen, at.x, at.y);
+      ReleaseDC(nullptr, screen);
+      return colour != RGB(255, 255, 255) && colour != RGB(0, 0, 0);
+    }, 3000);
+    return colour;
+  }
+
+  TempFolder folder;
+  bool hadProfile = false;
+  std::string savedProfile;
+};
+
+TEST_F(KivProgram, StartsInAnEmptyFolderWithItsFoldersAndItsWindow) {
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  for (const char* sub : {"Desktop", "Temp", "Data"}) EXPECT_TRUE(TempFolder::exists(folder.file(sub))) << sub;
+  EXPECT_TRUE(moduleLoaded(program, "Kiv24.dll"));
+  EXPECT_FALSE(moduleLoaded(program, "Kiv256.dll"));
+  EXPECT_TRUE(GetClassLongPtrA(window, GCL_STYLE) & CS_DBLCLKS);
+  EXPECT_EQ(GetClassLongPtrA(window, GCLP_HCURSOR), 0);
+  char caption[64] = "";
+  GetWindowTextA(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Tessory - Bulletin Board");
+  EXPECT_EQ(statusText(window), "For Help, press F1");
+  // The background picture from Kiv24: the desk's blue-grey.
+  const COLORREF desk = viewPixel(window);
+  EXPECT_GT(GetBValue(desk), GetRValue(desk));
+  EXPECT_GT(GetRValue(desk), 120);
+  saveShot(window, "kiv-main-window.bmp");
+
+  PostMessageA(window, WM_COMMAND, 57664, 0);
+  HWND about = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (about = windowOf(program, "#32770")) != nullptr; }));
+  Sleep(300);  // a few frames of the clip
+  char version[64] = "";
+  GetDlgItemTextA(about, 1089, version, sizeof version);
+  EXPECT_STREQ(version, "Tessory Version 1.0 RC2");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, 1134)));
+  saveShot(about, "kiv-about.bmp");
+  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return windowOf(program, "#32770") == nullptr; }));
+  close(program, window);
+  // Closed at once: an empty desktop with the default folders.
+  EXPECT_EQ(TempFolder::readFile(folder.file("Desktop\\_DESKTOP.KDT")).size(), 125u);
+}
+
+TEST_F(KivProgram, WithoutItsBitmapLibraryItSaysSoAndEnds) {
+  DeleteFileA(folder.file("Kiv24.dll").c_str());
+  Program program;
+  start(program);
+  EXPECT_EQ(answerBox(program), "Missing DLL file. Please reinstall.");
+  EXPECT_TRUE(waitFor([&] { return !program.running(); }));
+  EXPECT_EQ(windowOf(program, "KivMainWnd"), nullptr);
+}
+
+TEST_F(KivProgram, LocalInterfaceComesFromKivLocalOrFallsBackToItsOwn) {
+  WritePrivateProfileStringA("General", "LocalUI", "1", profilePath().c_str());
+  {
+    Program program;
+    start(program);
+    HWND window = mainWindow(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(statusText(window), "Hilfe mit F1");
+    EXPECT_EQ(aboutCaption(program, window), "\xDC" "ber Tessory");
+    close(program, window);
+  }
+  DeleteFileA(folder.file("KivLocal.dll").c_str());
+  Program program;
+  start(program);
+  EXPECT_EQ(answerBox(program), "Missing DLL file. Please reinstall.");
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(statusText(window), "For Help, press F1");
+  EXPECT_EQ(aboutCaption(program, window), "About Tessory");
+  close(program, window);
+}
+
+TEST_F(KivProgram, CustomBackgroundReplacesTheDeskAndABrokenOneIsIgnored) {
+  // A small red picture.
+  const int w = 40, h = 30, stride = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> file(54 + stride * h, 0);
+  BITMAPFILEHEADER f = {0x4D42, static_cast<DWORD>(file.size()), 0, 0, 54};
+  BITMAPINFOHEADER info = {40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  memcpy(file.data(), &f, 14);
+  memcpy(file.data() + 14, &info, 40);
+  for (int i = 54; i + 2 < static_cast<int>(file.size()); i += 3) file[i + 2] = 220;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &file[54 + y * stride + x * 3];
+      p[0] = 20;
+      p[1] = 20;
+      p[2] = 220;
+    }
+  TempFolder::writeFile(folder.file("CustBack.bmp"), file);
+  {
+    Program program;
+    start(program);
+    HWND window = mainWindow(program);
+    ASSERT_NE(window, nullptr);
+    const COLORREF shown = viewPixel(window);
+    EXPECT_EQ(GetRValue(shown), 220);
+    EXPECT_EQ(GetGValue(shown), 20);
+    close(program, window);
+  }
+  // The same file claiming far more rows than it holds.
+  memcpy(&file[22], "\x00\x40\x00\x00", 4);
+  TempFolder::writeFile(folder.file("CustBack.bmp"), file);
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(GetRValue(viewPixel(window)), 220);
+  close(program, window);
+}
+
+std::string aboutCaption(const Program& program, HWND window) {
+  PostMessageA(window, WM_COMMAND, 57664, 0);
+  HWND about = nullptr;
+  if (!waitFor([&] { return (about = windowOf(program, "#32770")) != nullptr; })) return "";
+  char caption[64] = "";
+  GetWindowTextA(about, caption, sizeof caption);
+  PostMessageA(about, WM_COMMAND, IDOK, 0);
+  waitFor([&] { return windowOf(program, "#32770") == nullptr; });
+  return caption;
+}
+
+// A window of the program's class made by the test: what a running copy
+// gets from a second one.
+std::vector<std::pair<UINT, WPARAM>> handedOver;
+
+LRESULT CALLBACK runningCopyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kLoadFileMessage) handedOver.push_back({message, wParam});
+  return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+class RunningCopy {
+ public:
+  RunningCopy() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = runningCopyProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KivMainWnd";
+    // Other tests of this process may have registered the program's own.
+    UnregisterClassA("KivMainWnd", wc.hInstance);
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "KivMainWnd", "running", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    handedOver.clear();
+  }
+  ~RunningCopy() {
+    DestroyWindow(window);
+    UnregisterClassA("KivMainWnd", GetModuleHandleA(nullptr));
+  }
+  HWND window;
+};
+
+TEST_F(KivProgram, SecondCopyHandsItsFileToTheRunningOneAndEnds) {
+  RunningCopy running;
+  struct Case {
+    std::string arguments;
+    std::string loadFile;  // "" when nothing is handed over
+    WPARAM fax;
+  } cases[] = {
+      {"/fax C:\\pages\\a.tif", "C:\\pages\\a.tif", 1},
+      {"/FAX C:\\pages\\a.tif", "C:\\pages\\a.tif", 0},
+      {"/desktop C:\\pages\\a.tif", "C:\\pages\\a.tif", 0},
+      {"C:\\pages\\a.tif /fax", "fax", 0},
+  };
+  for (const Case& c : cases) {
+    handedOver.clear();
+    DeleteFileA(profilePath().c_str());
+    Program program;
+    start(program, c.arguments);
+    ASSERT_TRUE(waitFor([&] { return !program.running(); })) << c.arguments;
+    EXPECT_EQ(windowOf(program, "KivMainWnd"), nullptr);
+    ASSERT_EQ(handedOver.size(), 1u) << c.arguments;
+    EXPECT_EQ(handedOver[0].second, c.fax) << c.arguments;
+    char file[MAX_PATH] = "";
+    GetPrivateProfileStringA("MainFrame", "LoadFile", "", file, MAX_PATH, profilePath().c_str());
+    EXPECT_EQ(std::string(file), c.loadFile) << c.arguments;
+    EXPECT_FALSE(TempFolder::exists(folder.file("KIV.INI")));
+    EXPECT_FALSE(TempFolder::exists(folder.file("Desktop")));
+  }
+  // Without a file: nothing handed over; the running copy comes back.
+  handedOver.clear();
+  DeleteFileA(profilePath().c_str());
+  ShowWindow(running.window, SW_MINIMIZE);
+  Program program;
+  start(program);
+  ASSERT_TRUE(waitFor([&] { return !program.running(); }));
+  EXPECT_TRUE(handedOver.empty());
+  EXPECT_FALSE(IsIconic(running.window));
+  EXPECT_FALSE(TempFolder::exists(profilePath()));
+}
+
+}  // namespace
