@@ -339,6 +339,46 @@ TEST_F(ScannerDialogTest, RulerUnitsAndTheShadowChannelWithoutItsWindow) {
   EXPECT_EQ(theScannerDialog->GetShadowChannel(), 0);
 }
 
+TEST_F(ScannerDialogTest, EnvironmentSwitchTogglesTransparencyAndReflectiveScanning) {
+  HWND dialog = openAndShow(3, 0x20);
+  ASSERT_NE(dialog, nullptr);
+  capabilityRecord.transparencyMaxWidth = 5000;
+  capabilityRecord.transparencyMaxLength = 6000;
+  capabilityRecord.reflectiveMaxWidth = 8500;
+  capabilityRecord.reflectiveMaxLength = 11700;
+  environmentPair[0] = 1;
+  environmentPair[1] = 1;  // the adapter is usable
+  theScannerDialog->materialFlag = 0;
+  preview().calls.clear();
+  theScannerDialog->SwitchEnvironment();
+  EXPECT_EQ(capabilityRecord.maxWidth, 5000);
+  EXPECT_EQ(capabilityRecord.maxLength, 6000);
+  EXPECT_EQ(environmentPair[0], 0);
+  EXPECT_EQ(currentSettings->material, 4);
+  EXPECT_EQ(theScannerDialog->materialFlag, 1);
+  EXPECT_EQ(prescanPaperLength, 2169);
+  EXPECT_EQ(twainParamBlock.physicalWidth, 5000);
+  EXPECT_EQ(twainParamBlock.physicalHeight, 6000);
+  EXPECT_EQ(preview().calls, std::vector<std::string>{"Prescan"});
+  EXPECT_FALSE(switchingEnvironment);
+
+  theScannerDialog->SwitchEnvironment();
+  EXPECT_EQ(capabilityRecord.maxWidth, 8500);
+  EXPECT_EQ(capabilityRecord.maxLength, 11700);
+  EXPECT_EQ(environmentPair[0], 1);
+  EXPECT_EQ(currentSettings->material, 0);
+  EXPECT_EQ(theScannerDialog->materialFlag, 0);
+  EXPECT_EQ(twainParamBlock.physicalWidth, 8500);
+
+  // Without a usable adapter, already reflective: nothing changes.
+  environmentPair[1] = 0;
+  capabilityRecord.maxWidth = 1234;
+  theScannerDialog->SwitchEnvironment();
+  EXPECT_EQ(capabilityRecord.maxWidth, 1234);
+  EXPECT_EQ(currentSettings->material, 0);
+  EXPECT_EQ(preview().calls.size(), 2u);
+}
+
 TEST_F(ScannerDialogTest, ScreenshotAtStart) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
