@@ -1,5 +1,7 @@
 #include "ScannerDialog.h"
 
+#include <array>
+
 #include "Counter.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
@@ -108,18 +110,10 @@ CScannerDialog::CScannerDialog(CWnd* parent)
       previewTool(TOOL_FRAME),
       paperSizeIndex(0),
       panelOpen(1) {
-  frameButton.LoadBitmaps(201, 202);
-  frameButton.SetTipId(21161);
-  zoomInButton.LoadBitmaps(204, 205);
-  zoomInButton.SetTipId(21160);
-  zoomOutButton.LoadBitmaps(207, 208);
-  zoomOutButton.SetTipId(21162);
-  paperButton.LoadBitmaps(216, 217);
-  paperButton.SetTipId(21166);
-  lockButton.LoadBitmaps(470, 471);
-  lockButton.SetTipId(30000);
-  calibrateButton.LoadBitmaps(478, 479);
-  calibrateButton.SetTipId(30002);
+  for (const ToolButton& t : toolButtons()) {
+    t.button->LoadBitmaps(t.up, t.down);
+    t.button->SetTipId(t.tip);
+  }
   for (int i = 0; i < 8; ++i) {
     CRegionButton* b = regionButton(i);
     const RegionSpec& r = kRegions[i];
@@ -141,6 +135,16 @@ CScannerDialog::~CScannerDialog() {
   delete theFunButton;
   theFunButton = nullptr;
   if (scanWindowLinks.dialog == this) scanWindowLinks.dialog = nullptr;
+}
+
+// In the order in which they are attached.
+std::array<CScannerDialog::ToolButton, 6> CScannerDialog::toolButtons() {
+  return {{{&frameButton, IDC_FRAME, 201, 202, 21161},
+           {&zoomInButton, IDC_ZOOM_IN, 204, 205, 21160},
+           {&zoomOutButton, IDC_ZOOM_OUT, 207, 208, 21162},
+           {&calibrateButton, IDC_CALIBRATE, 478, 479, 30002},
+           {&paperButton, IDC_PAPER, 216, 217, 21166},
+           {&lockButton, IDC_LOCK, 470, 471, 30000}}};
 }
 
 CRegionButton* CScannerDialog::regionButton(int i) {
@@ -182,12 +186,7 @@ BOOL CScannerDialog::OnInitDialog() {
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MATERIAL), SW_HIDE);
 
   const bool withTray = type == 3 || type == 4;
-  struct {
-    CBitmapButton* button;
-    int id;
-  } tools[] = {{&frameButton, IDC_FRAME},   {&zoomInButton, IDC_ZOOM_IN}, {&zoomOutButton, IDC_ZOOM_OUT},
-               {&calibrateButton, IDC_CALIBRATE}, {&paperButton, IDC_PAPER}, {&lockButton, IDC_LOCK}};
-  for (auto& t : tools) {
+  for (const ToolButton& t : toolButtons()) {
     t.button->SubclassDlgItem(t.id, this);
     // The paper button keeps the smaller size of the models with a tray.
     if (!(t.id == IDC_PAPER && withTray)) t.button->SizeToContent();

@@ -5,6 +5,7 @@
 // settings in step with those windows, starts single and batch scans, and
 // saves its preferences when it goes.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -118,6 +119,12 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink {
   void openToolWindow(UINT command);
   void showMessage(UINT id);
   CRegionButton* regionButton(int i);
+  struct ToolButton {
+    BubBmpButton* button;
+    int id;
+    UINT up, down, tip;
+  };
+  std::array<ToolButton, 6> toolButtons();
 };
 
 // The dialog while it exists (the engine creates and destroys it), and the
