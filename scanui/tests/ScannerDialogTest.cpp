@@ -273,6 +273,24 @@ TEST_F(ScannerDialogTest, ScanStartsTheTransferAndPreviewPrescans) {
   EXPECT_EQ(preview().calls, expected);
 }
 
+TEST_F(ScannerDialogTest, NoFreeJobNameTellsTheUserAndMakesNoJob) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  for (int n = 0; n < 100; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "tarv%02d.job", n);
+    if (!TempFolder::exists(work.file(name))) TempFolder::writeFile(work.file(name), {0});
+  }
+  const int jobs = theJobList->GetSize();
+  boxes.clear();
+  theScannerDialog->AddJob(currentSettings);
+  EXPECT_EQ(theJobList->GetSize(), jobs);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Too many scan jobs.");
+  EXPECT_TRUE(boxes[0].style & MB_ICONSTOP);
+  EXPECT_TRUE(::IsWindowEnabled(dialog));
+}
+
 TEST_F(ScannerDialogTest, SwitchingToTheCurrentJobDoesNothing) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
