@@ -397,6 +397,62 @@ TEST_F(ScannerDialogTest, EnvironmentSwitchTogglesTransparencyAndReflectiveScann
   EXPECT_EQ(preview().calls.size(), 2u);
 }
 
+TEST_F(ScannerDialogTest, BatchScansTheCurrentJobThenTheCheckedOnesInListOrder) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  CJobFile* first = theScannerDialog->currentJob;
+  greyJob(100, 0, 0, 1600, 800);
+  first->SetChecked(FALSE);
+  theScannerDialog->AddJob(currentSettings);
+  greyJob(150, 0, 0, 1600, 1600);
+  theScannerDialog->AddJob(currentSettings);
+  greyJob(200, 0, 0, 800, 1600);
+  theScannerDialog->SwitchToJob(first, 0, 0);
+  for (int i = 0; i < 3; ++i) loadSheet(4, 4, 200, 200, 200);
+  twainParamBlock.xferCount = 0xFFFF;
+  const LONG before = notifyCalls();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  EXPECT_EQ(notifyCalls() - before, 1);
+  const struct {
+    LONG width, height;
+    TW_UINT16 pending;
+  } pages[] = {{160, 80, 0xFFFF}, {240, 240, 0xFFFF}, {160, 320, 0}};
+  for (const auto& page : pages) {
+    HGLOBAL dib = nullptr;
+    DsEntryArgs args = {};
+    args.data = &dib;
+    ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+    ASSERT_NE(dib, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    EXPECT_EQ(header->biWidth, page.width);
+    EXPECT_EQ(std::abs(header->biHeight), page.height);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    TW_UINT16 pending = 0;
+    TW_PendingXferMsg(MSG_ENDXFER, &pending);
+    EXPECT_EQ(pending, page.pending);
+  }
+}
+
+TEST_F(ScannerDialogTest, AnApplicationAskingForOneImageGetsOnlyTheFirstPage) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(100, 0, 0, 1600, 800);
+  theScannerDialog->AddJob(currentSettings);  // a second checked job
+  for (int i = 0; i < 2; ++i) loadSheet(4, 4, 200, 200, 200);
+  twainParamBlock.xferCount = 1;
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+  GlobalFree(dib);
+  TW_UINT16 pending = 0xFFFF;
+  TW_PendingXferMsg(MSG_ENDXFER, &pending);
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(batchPageCount, 1);
+}
+
 TEST_F(ScannerDialogTest, ScreenshotAtStart) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
