@@ -247,6 +247,37 @@ TEST_F(ScannerDialogTest, PreviewToolComesFromTheSettingsAndTheButtons) {
   }
 }
 
+// Watches the paper menu as it opens, records which items are checked, and
+// closes it again.
+std::vector<UINT> checkedPaperItems;
+LRESULT CALLBACK watchMenu(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITMENUPOPUP) {
+    HMENU menu = reinterpret_cast<HMENU>(call->wParam);
+    for (UINT id = 2040; id <= 2044; ++id)
+      if (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) checkedPaperItems.push_back(id);
+    ::EndMenu();
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ScannerDialogTest, PaperMenuChecksTheStoredSize) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watchMenu, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (int index : {4054, 2}) {
+    SCOPED_TRACE(index);
+    checkedPaperItems.clear();
+    theScannerDialog->paperSizeIndex = index;
+    theScannerDialog->presetIndex = 0;
+    ::SendMessageA(dialog, WM_COMMAND, 114, 0);
+    EXPECT_EQ(checkedPaperItems, index == 2 ? std::vector<UINT>{2042} : std::vector<UINT>{});
+    EXPECT_EQ(theScannerDialog->presetIndex, 2);
+  }
+  ::UnhookWindowsHookEx(hook);
+}
+
 TEST_F(ScannerDialogTest, PaperCommandsStoreTheIndexAndSetThePreset) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
