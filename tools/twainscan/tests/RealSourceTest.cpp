@@ -125,9 +125,6 @@ TEST_F(TwainRoad, UserInterfaceModeTakesThePageTheUserScans) {
   const std::string output = fullPath("road_ui.bmp");
   const std::string page = fullPath("road_ui-1.bmp");
   DeleteFileA(page.c_str());
-  // The desktop's process starts with the first window of the session; it
-  // must not be the tool's child, or it would keep the tool's output pipes.
-  GetDesktopWindow();
   std::thread user(scanThenClose, page);
   const ToolRun run = runTwainScan("\"" + output + "\" --source \"" + SOURCE +
                                    "\" --mode file --pixel rgb --dpi 100 --frame 1,1,3,2 --timeout 60 --ui");
