@@ -5,12 +5,15 @@
 
 namespace {
 
-std::string readAll(HANDLE pipe) {
-  std::string text;
+// What the pipe holds now, without waiting for its end: a process that the
+// tool starts (the desktop's, with its first window) may inherit the write
+// end and keep the pipe open after the tool has gone.
+void drain(HANDLE pipe, std::string& text) {
   char chunk[4096];
-  DWORD got;
-  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got) text.append(chunk, got);
-  return text;
+  DWORD available = 0, got = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available &&
+         ReadFile(pipe, chunk, available < sizeof chunk ? available : DWORD(sizeof chunk), &got, nullptr) && got)
+    text.append(chunk, got);
 }
 
 }  // namespace
@@ -35,9 +38,13 @@ ToolRun runTwainScan(const std::string& arguments) {
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (started) {
-    run.out = readAll(outRead);
-    run.err = readAll(errRead);
-    WaitForSingleObject(process.hProcess, 60000);
+    const DWORD start = GetTickCount();
+    bool exited = false;
+    while (!exited && GetTickCount() - start < 60000) {
+      exited = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+      drain(outRead, run.out);
+      drain(errRead, run.err);
+    }
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
