@@ -8,18 +8,6 @@ namespace {
 
 class JobManagerTest : public JobWindowsTest {
  protected:
-  // The window over count jobs, the last current, shown.
-  void open(int count) {
-    makeJobs(count);
-    manager = std::make_unique<CJobManagerDlg>(host, owner);
-    owner.manager = manager.get();
-    ASSERT_TRUE(manager->CreatePanel());
-    manager->ShowWindow(SW_SHOWNA);
-  }
-  void TearDown() override {
-    manager.reset();
-    JobWindowsTest::TearDown();
-  }
   std::vector<std::string> lines() {
     std::vector<std::string> all;
     CListBox& list = manager->JobList();
@@ -38,11 +26,11 @@ class JobManagerTest : public JobWindowsTest {
     ::SendMessageA(*manager, WM_COMMAND, MAKEWPARAM(IDC_JOB_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
 
-  std::unique_ptr<CJobManagerDlg> manager;
 };
 
 TEST_F(JobManagerTest, ControlsSitAtTheirPlacesOverTheBackground) {
-  open(1);
+  makeJobs(1);
+  openManager();
   RECT client;
   manager->GetClientRect(&client);
   EXPECT_EQ(client.right, 312);
@@ -64,7 +52,8 @@ TEST_F(JobManagerTest, ControlsSitAtTheirPlacesOverTheBackground) {
 }
 
 TEST_F(JobManagerTest, DeleteMakesTheNextJobCurrentAndRemovesTheOldOne) {
-  open(3);
+  makeJobs(3);
+  openManager();
   EXPECT_EQ(lines(), std::vector<std::string>({"Untitled Job1", "Untitled Job2", "Untitled Job3"}));
   EXPECT_EQ(manager->JobList().GetCurSel(), 2);
   EXPECT_TRUE(deleteEnabled());
@@ -97,7 +86,8 @@ TEST_F(JobManagerTest, DeleteMakesTheNextJobCurrentAndRemovesTheOldOne) {
 }
 
 TEST_F(JobManagerTest, NewAppendsAnUntitledJobAndDuplicateCopiesTheCurrentOne) {
-  open(1);
+  makeJobs(1);
+  openManager();
   EXPECT_FALSE(deleteEnabled());
   command(IDC_JOB_NEW);
   EXPECT_EQ(lines(), std::vector<std::string>({"Untitled Job1", "Untitled Job2"}));
@@ -137,7 +127,8 @@ TEST_F(JobManagerTest, NewAppendsAnUntitledJobAndDuplicateCopiesTheCurrentOne) {
 }
 
 TEST_F(JobManagerTest, SelectingALineMakesItsJobCurrent) {
-  open(3);
+  makeJobs(3);
+  openManager();
   jobs->GetJob(1)->GetSettings()->frameRight = 2500;
   select(1);
   EXPECT_EQ(jobs->GetCurrentIndex(), 1);

@@ -34,17 +34,6 @@ std::vector<Hue> huesAt(HWND dialog, int id) {
 
 class JobTitleTest : public JobWindowsTest {
  protected:
-  void open(int count) {
-    makeJobs(count);
-    manager = std::make_unique<CJobManagerDlg>(host, owner);
-    owner.manager = manager.get();
-    ASSERT_TRUE(manager->CreatePanel());
-    manager->ShowWindow(SW_SHOWNA);
-  }
-  void TearDown() override {
-    manager.reset();
-    JobWindowsTest::TearDown();
-  }
   // Opens the title dialog by a double click on the current line.
   void doubleClick(std::function<void(HWND)> body) {
     ModalDriver driver("Job Title", std::move(body));
@@ -59,11 +48,11 @@ class JobTitleTest : public JobWindowsTest {
   }
   static void redraw(HWND dialog) { ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
-  std::unique_ptr<CJobManagerDlg> manager;
 };
 
 TEST_F(JobTitleTest, ValuesFollowTheImageTypeAndChannels) {
-  open(1);
+  makeJobs(1);
+  openManager();
   ScanSettings& s = *currentSettings;
   s.imageType = IMAGE_TYPE_GRAY;
   s.pixelType = PIXEL_TYPE_ONE_CHANNEL;
@@ -119,7 +108,8 @@ TEST_F(JobTitleTest, ValuesFollowTheImageTypeAndChannels) {
 }
 
 TEST_F(JobTitleTest, SizeResolutionAndTheDisabledScannerDialog) {
-  open(2);
+  makeJobs(2);
+  openManager();
   currentSettings->frameLeft = 500;
   currentSettings->frameRight = 2500;
   currentSettings->frameTop = 0;
@@ -143,7 +133,8 @@ TEST_F(JobTitleTest, SizeResolutionAndTheDisabledScannerDialog) {
 }
 
 TEST_F(JobTitleTest, OkRenamesTheJobItsLineAndItsFile) {
-  open(3);
+  makeJobs(3);
+  openManager();
   manager->JobList().SetCurSel(1);
   ::SendMessageA(*manager, WM_COMMAND, MAKEWPARAM(IDC_JOB_LIST, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(::GetDlgItem(*manager, IDC_JOB_LIST)));

@@ -22,6 +22,16 @@ void settle(HWND window) {
   pumpUntil([] { return false; }, 150);
 }
 
+// Shows the panel at (x, 20) and saves its picture.
+void shoot(ToolPanel& panel, int x, const char* name) {
+  ASSERT_TRUE(panel.CreatePanel());
+  panel.MoveTo(x, 20, TRUE);
+  panel.ShowWindow(SW_SHOW);
+  settle(panel);
+  EXPECT_TRUE(saveWindowShot(panel, screenshotPath(name)));
+  panel.DestroyWindow();
+}
+
 TEST_F(JobWindowsScreenshotTest, JobManagerAndTitleDialog) {
   makeJobs(3);
   jobs->GetJob(0)->SetTitle("Receipts");
@@ -56,9 +66,8 @@ TEST_F(JobWindowsScreenshotTest, JobManagerAndTitleDialog) {
   owner.SetImage(w, h, PIXEL_TYPE_RGB, std::move(pixels));
   owner.mappedFrame = {17, 17, 102, 77};
 
-  CJobManagerDlg manager(host, owner);
-  owner.manager = &manager;
-  ASSERT_TRUE(manager.CreatePanel());
+  openManager(false);
+  CJobManagerDlg& manager = *this->manager;
   manager.MoveTo(20, 20, TRUE);
   manager.ShowWindow(SW_SHOW);
   settle(manager);
@@ -73,7 +82,6 @@ TEST_F(JobWindowsScreenshotTest, JobManagerAndTitleDialog) {
   ::SendMessageA(manager, WM_COMMAND, MAKEWPARAM(IDC_JOB_LIST, LBN_DBLCLK),
                  reinterpret_cast<LPARAM>(::GetDlgItem(manager, IDC_JOB_LIST)));
   EXPECT_TRUE(driver.ran());
-  manager.DestroyWindow();
 }
 
 TEST_F(JobWindowsScreenshotTest, CalibrationWaitingAndReady) {
@@ -117,19 +125,9 @@ TEST_F(JobWindowsScreenshotTest, ScanInformationAndAbout) {
   cursorInfo.blue = 40;
   cursorInfo.sizeKB = 84382;
   CScanInfoDlg info(host);
-  ASSERT_TRUE(info.CreatePanel());
-  info.MoveTo(20, 20, TRUE);
-  info.ShowWindow(SW_SHOW);
-  settle(info);
-  EXPECT_TRUE(saveWindowShot(info, screenshotPath("scanui-scan-info.bmp")));
-  info.DestroyWindow();
+  shoot(info, 20, "scanui-scan-info.bmp");
   CAboutDlg about(host);
-  ASSERT_TRUE(about.CreatePanel());
-  about.MoveTo(360, 20, TRUE);
-  about.ShowWindow(SW_SHOW);
-  settle(about);
-  EXPECT_TRUE(saveWindowShot(about, screenshotPath("scanui-about.bmp")));
-  about.DestroyWindow();
+  shoot(about, 360, "scanui-about.bmp");
   cursorInfo = {};
 }
 

@@ -60,6 +60,7 @@ void JobWindowsTest::SetUp() {
 }
 
 void JobWindowsTest::TearDown() {
+  manager.reset();
   jobs.reset();
   theJobList = nullptr;
   currentSettings = nullptr;
@@ -74,6 +75,13 @@ void JobWindowsTest::makeJobs(int count) {
   for (int i = 1; i < count; ++i) jobs->NewJob(&settings, -1, nullptr);
   jobs->SetCurrentJob(jobs->GetJob(count - 1));
   currentSettings = jobs->GetCurrentJob()->GetSettings();
+}
+
+void JobWindowsTest::openManager(bool show) {
+  manager = std::make_unique<CJobManagerDlg>(host, owner);
+  owner.manager = manager.get();
+  ASSERT_TRUE(manager->CreatePanel());
+  if (show) manager->ShowWindow(SW_SHOWNA);
 }
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "JobList.h"
+#include "JobManagerDlg.h"
 #include "JobTestSupport.h"
 #include "JobWindowOwner.h"
 #include "ScanUiTestSupport.h"
 
-class CJobManagerDlg;
 
 // Plays the scanner dialog: keeps the job list's current job and the
 // current settings in step, and serves a preview image of its own.
@@ -48,7 +48,10 @@ class JobWindowsTest : public WorkFolderTest {
 
   // A job list over the work folder with count jobs, the last current.
   void makeJobs(int count);
+  // The job manager over the jobs, shown when asked.
+  void openManager(bool show = true);
 
+  std::unique_ptr<CJobManagerDlg> manager;
   std::unique_ptr<CJobList> jobs;
   JobOwnerDouble owner;
   HostWindow* host = nullptr;
