@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EntryPoints.h"
+#include "ScannerDialog.h"
 #include "ScannerSession.h"
 
 CEngineApp theApp;
@@ -14,6 +15,7 @@ CEngineApp::CEngineApp() : CWinApp("vemoez.dll"), m_hDataSource(nullptr) {}
 // engine notifies the data source through its export, so without the data
 // source the engine does not load either.
 BOOL CEngineApp::InitInstance() {
+  InstallScannerDialog();
   char path[128];
   const char tail[] = "\\twain_32\\kest\\vemoacq.ds";
   const UINT n = GetWindowsDirectoryA(path, sizeof path);

@@ -1,0 +1,132 @@
+// The scanner dialog that a TWAIN application sees when it enables the data
+// source with its user interface: the skin with the preview, the resolution
+// counter, the Preview/Scan/Close button, the preview tools and the eight
+// buttons that open the tool windows. It keeps the current job and its
+// settings in step with those windows, starts single and batch scans, and
+// saves its preferences when it goes.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "CheckBitmapButton.h"
+#include "Gdi.h"
+#include "PreviewPane.h"
+#include "RegionButton.h"
+#include "ScanWindowLinks.h"
+#include "SkinDialog.h"
+#include "ToolWindow.h"
+
+class CJobFile;
+class CFunButton;
+class CCounter;
+
+enum : UINT {
+  IDD_SCANNER = 104,
+  IDB_SKIN = 340,
+  IDM_PAPER = 303,
+  IDM_ABOUT = 2062,
+  ID_PAPER_FIRST = 2040,
+  ID_PAPER_LAST = 2044,
+};
+
+// Preset index: which Auto preset the current settings came from.
+enum : int { PRESET_COLOUR_PHOTO = 0, PRESET_GRAY_PHOTO = 1, PRESET_USER = 2 };
+// Preview tools.
+enum : int { TOOL_FRAME = 2, TOOL_ZOOM_IN = 3, TOOL_ZOOM_OUT = 4 };
+
+class CScannerDialog : public CSkinDialog, public MainDialogLink {
+ public:
+  // Creates the modeless dialog owned by parent.
+  explicit CScannerDialog(CWnd* parent);
+  ~CScannerDialog() override;
+
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  int PrepareNextPage();
+  void AddJob(const ScanSettings* settings);
+  int SwitchToJob(CJobFile* job, int reserved, int refreshPreview);
+  void RemoveJob(CJobFile* job);
+  void RefreshToolWindows();
+  void EnableToneButtons();
+  void UpdateToneButtonTip();
+  void UpdateScanInfo() override;
+  void SetJobModified(int modified);
+  void DestroyGammaWindow(int destroy);
+  void SwitchEnvironment();
+  int ComputeHistogram(uint32_t bins[1024], BYTE* lineBuffer, const ScanSettings* settings);
+  int GetPreviewFrame(RECT* out, const ScanSettings* settings);
+  WORD GetPreviewResolution();
+  void GetFrameSizeInUnits(float* width, float* height);
+  void ToRulerUnits(uint16_t thousandths, float* out);
+  int GetShadowChannel();
+  void RefreshLevelWindows();
+  void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
+  void OnPointPicked() {}
+  void OnTransferDone() {}
+
+  PreviewPane* Preview() const { return preview.get(); }
+  // The tool window a command opens, null while it was never opened.
+  ToolWindow* ToolWindowFor(UINT command) const;
+
+  int presetIndex;
+  int materialFlag;
+  CBrush backgroundBrush;
+  std::unique_ptr<PreviewPane> preview;
+  CRegionButton basicButton, jobButton, gammaButton, shadowButton, bcButton, autoButton, infoButton,
+      aboutButton;
+  ToolWindow* thresholdWindow;
+  ToolWindow* basicWindow;
+  ToolWindow* bcWindow;
+  ToolWindow* jobWindow;
+  ToolWindow* shadowWindow;
+  ToolWindow* gammaWindow;
+  ToolWindow* autoWindow;
+  ToolWindow* infoWindow;
+  ToolWindow* aboutWindow;
+  BubBmpButton paperButton;
+  CCheckBitmapButton frameButton, zoomInButton, zoomOutButton, lockButton, calibrateButton;
+  CCheckBitmapButton* currentToolButton;
+  int grayPreview;
+  CJobFile* currentJob;
+  int previewTool;
+  int paperSizeIndex;
+  int panelOpen;
+
+ protected:
+  void OnClose();
+  void OnScan();
+  void OnPreview();
+  LRESULT OnFunButton(WPARAM code, LPARAM);
+  void OnToolFrame();
+  void OnToolZoomIn();
+  void OnToolZoomOut();
+  void OnPaperSizeMenu();
+  void OnCalibrate();
+  void OnToolWindowCommand(UINT id);
+  void OnSysCommand(UINT id, LPARAM lParam);
+  void OnPaint();
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LayoutControls();
+  void RestorePreviewTool();
+  void ShowPanelControls();
+  void selectTool(CCheckBitmapButton& button, int tool);
+  void openToolWindow(UINT command);
+  void showMessage(UINT id);
+  CRegionButton* regionButton(int i);
+};
+
+// The dialog while it exists (the engine creates and destroys it), and the
+// function button and counter it made.
+extern CScannerDialog* theScannerDialog;
+extern CFunButton* theFunButton;
+extern CCounter* theCounter;
+// The batch: pages prepared in the current Scan.
+extern int batchPageCount;
+
+// Fills the engine's hooks with this dialog's operations.
+void InstallScannerDialog();

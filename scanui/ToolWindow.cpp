@@ -1,0 +1,58 @@
+#include "ToolWindow.h"
+
+BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
+  ON_WM_PAINT()
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+ToolWindow::ToolWindow(UINT templateId, CWnd* owner) : CSkinDialog(templateId, owner) {
+  // The client area is 312 x 257 whatever the template's dialog units give,
+  // so the dialog can place the window before it is shown.
+  savedWidth = 312 + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
+  savedHeight = 257 + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
+  if (Create(templateId, owner)) {
+    RECT r;
+    GetWindowRect(&r);
+    MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
+    RECT client;
+    GetClientRect(&client);
+    // Frames differ between systems: make the client area exact.
+    savedWidth += 312 - client.right;
+    savedHeight += 257 - client.bottom;
+    MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
+  }
+}
+
+ToolWindow::~ToolWindow() {
+  if (m_hWnd) DestroyWindow();
+}
+
+// Until its panel draws them, the template's controls stay hidden: the
+// window shows the panel's background only.
+BOOL ToolWindow::OnInitDialog() {
+  CSkinDialog::OnInitDialog();
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    ::ShowWindow(child, SW_HIDE);
+  return TRUE;
+}
+
+void ToolWindow::InvalidateValues(int) {
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+BOOL ToolWindow::SetGrayMode(BOOL gray) {
+  const BOOL changed = grayMode != gray;
+  grayMode = gray;
+  return changed;
+}
+
+void ToolWindow::OnPaint() {
+  CPaintDC dc(this);
+  PaintBackground(&dc, IDB_TOOL_BACKGROUND);
+}
+
+// The window takes the keyboard focus when the mouse comes over it.
+void ToolWindow::OnMouseMove(UINT, CPoint) {
+  if (::GetFocus() != m_hWnd && !IsChild(CWnd::GetFocus())) SetFocus();
+  Default();
+}

@@ -1,0 +1,61 @@
+// The main scanner dialog's tool windows (Basic, Brightness/Contrast,
+// Threshold, Job manager, Shadow/Highlight, Gamma, Auto, Scan information,
+// About): what the dialog asks of them. Each panel implements what applies
+// to it; until a panel is built, ToolWindow is a skinned shell on the
+// panel's template that answers as an untouched panel would.
+#pragma once
+#include "SkinDialog.h"
+
+enum : UINT {
+  IDD_BASIC = 150,
+  IDD_BRIGHT_CONTRAST = 172,
+  IDD_THRESHOLD = 204,
+  IDD_JOB_MANAGER = 210,
+  IDD_SHADOW_HIGHLIGHT = 183,
+  IDD_GAMMA = 193,
+  IDD_AUTO = 242,
+  IDD_SCAN_INFO = 370,
+  IDD_ABOUT = 248,
+  IDB_TOOL_BACKGROUND = 430,
+};
+
+class ToolWindow : public CSkinDialog {
+ public:
+  // A modeless window of the template owned by the dialog, hidden until
+  // the dialog places and shows it.
+  ToolWindow(UINT templateId, CWnd* owner);
+  ~ToolWindow() override;
+
+  BOOL Exists() const { return m_hWnd != nullptr; }
+  BOOL OnInitDialog() override;
+
+  // Brightness/Contrast: bit 0x80 gray mode, else the channel.
+  virtual void SetChannelMode(int state) { channelMode = state; }
+  virtual int GetChannelMode() const { return channelMode; }
+  virtual void InvalidateValues(int mask);
+  // Shadow/Highlight.
+  virtual void SetColourFlag(int flag) { colourFlag = flag; }
+  virtual void SelectChannel(int) {}
+  virtual void RefreshHistogram(BOOL) {}
+  virtual int GetChannel() const { return 0; }
+  // Gamma: whether the gray mode changed.
+  virtual BOOL SetGrayMode(BOOL gray);
+  virtual void SetChannel(int) {}
+  virtual void RedrawForCurveMode() {}
+  virtual void SetReloadFlag() { reloadCurves = TRUE; }
+  // Job manager.
+  virtual void AddCurrentJobLine() {}
+  virtual void SelectCurrentJob() {}
+  // Basic settings.
+  virtual void ShowResolution(int) {}
+
+  int channelMode = 0;
+  int colourFlag = 0;
+  BOOL grayMode = FALSE;
+  BOOL reloadCurves = FALSE;
+
+ protected:
+  void OnPaint();
+  void OnMouseMove(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,350 @@
+#include "ScannerDialog.h"
+
+#include <cmath>
+
+#include "Counter.h"
+#include "MemoryCanvas.h"
+#include "PreviewStandIn.h"
+#include "ScanMessages.h"
+#include "ScanTestSupport.h"
+#include "ScannerDialogHooks.h"
+#include "ScannerDialogWindow.h"
+#include "ScreenShot.h"
+
+namespace {
+
+class ScannerDialogTest : public ScanSessionFixture {
+ protected:
+  void SetUp() override {
+    ScanSessionFixture::SetUp();
+    InstallScannerDialog();
+  }
+  void TearDown() override {
+    if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    scannerDialogHooks = {};
+    ScanSessionFixture::TearDown();
+  }
+
+  // MSG_ENABLEDS with the user interface: the dialog's window.
+  HWND enableWithUi() {
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = 1;
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(TW_InterfaceMsg(&ui, MSG_ENABLEDS)));
+  }
+  HWND openAndShow(WORD deviceType = 5, WORD deviceFlags = 0) {
+    open();
+    SetDeviceType(deviceType);
+    initRecord.deviceFlags = deviceFlags;
+    return enableWithUi();
+  }
+  static RECT controlRect(HWND dialog, int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  static bool visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
+  static bool enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
+  PreviewStandIn& preview() { return *static_cast<PreviewStandIn*>(theScannerDialog->Preview()); }
+  std::string ini(const char* section, const char* key) {
+    char text[MAX_PATH] = "";
+    ::GetPrivateProfileStringA(section, key, "", text, sizeof text, theIniSettings.GetPath());
+    return text;
+  }
+};
+
+void expectPlaced(HWND dialog, int id, int x, int y, int w, int h) {
+  RECT r;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, x) << id;
+  EXPECT_EQ(r.top, y) << id;
+  EXPECT_EQ(r.right - r.left, w) << id;
+  EXPECT_EQ(r.bottom - r.top, h) << id;
+}
+
+TEST_F(ScannerDialogTest, EnableWithTheUserInterfaceShowsOneCentredSkinnedDialog) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  char caption[64] = "";
+  ::GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Lintra TWAIN Module 32-bit (EPP mode)");
+  RECT r;
+  ::GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.right - r.left, 428 + 1);
+  EXPECT_EQ(r.bottom - r.top, 468 + 27);
+  const int W = ::GetSystemMetrics(SM_CXSCREEN), H = ::GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_NEAR((r.left + r.right) / 2, W / 2, 2);
+  EXPECT_NEAR((r.top + r.bottom) / 2, H / 2, 2);
+  expectPlaced(dialog, 111, 157, 26, 32, 31);
+  expectPlaced(dialog, 114, 250, 26, 32, 31);
+  expectPlaced(dialog, 120, 39, 71, 86, 63);
+  expectPlaced(dialog, 372, 315, 263, 90, 60);
+  EXPECT_FALSE(visible(dialog, 169));
+  EXPECT_EQ(controlRect(dialog, 169).left, 257);
+  EXPECT_EQ(controlRect(dialog, 169).top, 182);
+  EXPECT_FALSE(visible(dialog, 360));
+  EXPECT_FALSE(visible(dialog, 362));
+  ASSERT_NE(theCounter, nullptr);
+  EXPECT_EQ(theCounter->CurrentValue(), currentSettings->resolution);
+  ASSERT_NE(theFunButton, nullptr);
+
+  TW_USERINTERFACE ui = {};
+  EXPECT_EQ(reinterpret_cast<HWND>(static_cast<UINT_PTR>(TW_InterfaceMsg(&ui, MSG_DISABLEDS))), dialog);
+  EXPECT_FALSE(::IsWindowVisible(dialog));
+  EXPECT_EQ(enableWithUi(), dialog);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+}
+
+TEST_F(ScannerDialogTest, ModelsWithATrayPlaceTheirOwnButtons) {
+  HWND dialog = openAndShow(4);
+  ASSERT_NE(dialog, nullptr);
+  expectPlaced(dialog, 111, 157, 25, 32, 31);
+  expectPlaced(dialog, 114, 250, 26, 28, 27);
+  EXPECT_TRUE(visible(dialog, 362));
+  expectPlaced(dialog, 362, 257, 227, 28, 27);
+  EXPECT_FALSE(visible(dialog, 360));
+  TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+
+  dialog = openAndShow(3, 0x20);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(visible(dialog, 360));
+  EXPECT_FALSE(enabled(dialog, 360));
+  EXPECT_FALSE(visible(dialog, 362));
+}
+
+TEST_F(ScannerDialogTest, CloseOnlyAsksTheDataSourceAndTheSourcesCloseSavesThePreferences) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  const LONG before = notifyCalls();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+  ::SendMessageA(dialog, WM_CLOSE, 0, 0);
+  ::SendMessageA(dialog, WM_COMMAND, 108, 0);
+  EXPECT_EQ(notifyCalls() - before, 3);
+  EXPECT_EQ(notifyLastCode(), 0);
+  EXPECT_TRUE(::IsWindow(dialog));
+
+  RECT last;
+  ::GetWindowRect(dialog, &last);
+  const std::string job = theScannerDialog->currentJob->GetPath();
+  TW_USERINTERFACE ui = {};
+  TW_InterfaceMsg(&ui, MSG_DISABLEDS);
+  TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+  EXPECT_FALSE(::IsWindow(dialog));
+  EXPECT_EQ(theScannerDialog, nullptr);
+  EXPECT_EQ(ini("Preview", "Prev Tool"), "2");
+  EXPECT_EQ(ini("Preference", "Paper Size"), "4054");
+  EXPECT_EQ(ini("Preference", "Open Status"), "1");
+  char window[64];
+  std::snprintf(window, sizeof window, "1 %d %d %d %d", int(last.left), int(last.top), int(last.right),
+                int(last.bottom));
+  EXPECT_EQ(ini("Window", "VemoEZ Window"), window);
+  EXPECT_EQ(ini("Preference", "Current Job"), job);
+}
+
+TEST_F(ScannerDialogTest, ToolWindowsOpenOnceInTwoColumns) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  const int W = ::GetSystemMetrics(SM_CXMAXIMIZED), H = ::GetSystemMetrics(SM_CYMAXIMIZED);
+  struct Case {
+    UINT command;
+    int column, row;
+    const char* caption;
+  } cases[] = {{120, 0, 0, "Basic Settings"}, {126, 0, 1, "Brightness/Contrast Settings"},
+               {124, 0, 2, "Job Manager"},    {121, 0, 3, "Shadow/Highlight Settings"},
+               {122, 1, 0, "Gamma Curve Settings"}, {131, 1, 1, "Auto Settings"},
+               {371, 1, 2, "Scan Infomations"}, {372, 1, 3, "About"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ::SendMessageA(dialog, WM_COMMAND, c.command, 0);
+    ToolWindow* window = theScannerDialog->ToolWindowFor(c.command);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsWindowVisible());
+    char caption[64] = "";
+    window->GetWindowText(caption, sizeof caption);
+    EXPECT_STREQ(caption, c.caption);
+    RECT r, client;
+    window->GetWindowRect(&r);
+    window->GetClientRect(&client);
+    EXPECT_EQ(client.right, 312);
+    EXPECT_EQ(client.bottom, 257);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int q = std::max(0, (H - h) / 3);
+    EXPECT_EQ(r.left, c.column ? std::max(0, W - w - 4) : 0);
+    EXPECT_EQ(r.top, c.row * q);
+  }
+  // A second command keeps the window and gives it the focus.
+  ToolWindow* basic = theScannerDialog->ToolWindowFor(120);
+  ::SendMessageA(dialog, WM_COMMAND, 120, 0);
+  EXPECT_EQ(theScannerDialog->ToolWindowFor(120), basic);
+  HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == basic->m_hWnd || ::IsChild(basic->m_hWnd, focus));
+  ::RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pumpUntil([] { return false; }, 200);
+  saveScreenArea(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+                 screenshotPath("scanui-dialog-tools.bmp"));
+}
+
+TEST_F(ScannerDialogTest, ToneButtonsFollowTheImageType) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    uint16_t type;
+    bool bc, shadow, gamma;
+    const char* tip;
+  } cases[] = {{IMAGE_TYPE_COLOUR, true, true, true, "Brightness/Contrast Setting"},
+               {IMAGE_TYPE_LINE_ART, true, true, false, "Threshold"},  // Shadow left as it was
+               {7, true, false, false, "Brightness/Contrast Setting"},
+               {IMAGE_TYPE_GRAY, true, true, true, "Brightness/Contrast Setting"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    currentSettings->imageType = c.type;
+    theScannerDialog->EnableToneButtons();
+    theScannerDialog->UpdateToneButtonTip();
+    EXPECT_EQ(enabled(dialog, 126), c.bc);
+    EXPECT_EQ(enabled(dialog, 121), c.shadow);
+    EXPECT_EQ(enabled(dialog, 122), c.gamma);
+    CString tip;
+    tip.LoadString(theScannerDialog->bcButton.tipId);
+    EXPECT_STREQ(tip, c.tip);
+  }
+}
+
+TEST_F(ScannerDialogTest, HalftoneOpensTheThresholdWindowUnderTheBrightnessTip) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  currentSettings->imageType = 7;
+  theScannerDialog->UpdateToneButtonTip();
+  ::SendMessageA(dialog, WM_COMMAND, 126, 0);
+  ToolWindow* window = theScannerDialog->thresholdWindow;
+  ASSERT_NE(window, nullptr);
+  char caption[64] = "";
+  window->GetWindowText(caption, sizeof caption);
+  EXPECT_STREQ(caption, "Threshold");
+  EXPECT_EQ(theScannerDialog->bcButton.tipId, 21121u);
+  EXPECT_EQ(theScannerDialog->bcWindow, nullptr);
+}
+
+TEST_F(ScannerDialogTest, PreviewToolComesFromTheSettingsAndTheButtons) {
+  struct Case {
+    const char* stored;
+    int checked;
+    int previewGets;
+  } cases[] = {{"3", 112, 3}, {"0", 111, 0}, {"7", 111, 7}, {"4", 113, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ::WritePrivateProfileStringA("Preview", "Prev Tool", c.stored, theIniSettings.GetPath());
+    HWND dialog = openAndShow();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(theScannerDialog->currentToolButton->controlId, static_cast<UINT>(c.checked));
+    EXPECT_EQ(theScannerDialog->currentToolButton->GetCheck(), 1);
+    EXPECT_EQ(preview().tool, c.previewGets);
+    ::SendMessageA(dialog, WM_COMMAND, 113, 0);
+    EXPECT_EQ(theScannerDialog->zoomOutButton.GetCheck(), 1);
+    EXPECT_EQ(preview().tool, 4);
+    TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+  }
+}
+
+TEST_F(ScannerDialogTest, PaperCommandsStoreTheIndexAndSetThePreset) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(theScannerDialog->paperSizeIndex, 4054);
+  ::SendMessageA(dialog, WM_COMMAND, 2043, 0);
+  EXPECT_EQ(theScannerDialog->paperSizeIndex, 3);
+  EXPECT_EQ(preview().paperPreset, 3);
+}
+
+TEST_F(ScannerDialogTest, ScanStartsTheTransferAndPreviewPrescans) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  loadSheet(2, 2, 200, 200, 200);
+  greyJob(50, 0, 0, 1000, 1000);
+  const LONG before = notifyCalls();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 1);
+  EXPECT_EQ(batchPageCount, 1);
+
+  preview().calls.clear();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_PREVIEW, 0);
+  const std::vector<std::string> expected = {"SaveRecord", "SetFullPageArea", "Prescan", "RestoreRecord"};
+  EXPECT_EQ(preview().calls, expected);
+}
+
+TEST_F(ScannerDialogTest, SwitchingToTheCurrentJobDoesNothing) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  preview().calls.clear();
+  EXPECT_EQ(theScannerDialog->SwitchToJob(theScannerDialog->currentJob, 0, 1), 0);
+  EXPECT_TRUE(preview().calls.empty());
+}
+
+TEST_F(ScannerDialogTest, RemovingTheCurrentJobSwitchesFirstAndKeepsTheOnlyJob) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  CJobFile* only = theScannerDialog->currentJob;
+  theScannerDialog->RemoveJob(only);
+  EXPECT_EQ(theJobList->GetSize(), 1);
+  theScannerDialog->AddJob(currentSettings);
+  ASSERT_EQ(theJobList->GetSize(), 2);
+  CJobFile* added = theScannerDialog->currentJob;
+  EXPECT_NE(added, only);
+  theScannerDialog->RemoveJob(added);  // the last job: the first becomes current
+  EXPECT_EQ(theJobList->GetSize(), 1);
+  EXPECT_EQ(theScannerDialog->currentJob, only);
+  EXPECT_EQ(currentSettings, only->GetSettings());
+}
+
+TEST_F(ScannerDialogTest, HistogramCountsLuminanceAndChannelsInsideThePreview) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  currentSettings->pixelType = PIXEL_TYPE_RGB;
+  std::vector<BYTE> pixels;
+  for (int i = 0; i < 4 * 4; ++i) pixels.insert(pixels.end(), {100, 200, 50});
+  preview().SetImage(4, 4, PIXEL_TYPE_RGB, pixels);
+  std::vector<uint32_t> bins(1024);
+  std::vector<BYTE> line(64 * 3);
+  preview().mappedFrame = {0, 0, 2, 1};
+  ASSERT_EQ(theScannerDialog->ComputeHistogram(bins.data(), line.data(), currentSettings), 0);
+  for (int b : {153, 356, 712, 818}) EXPECT_EQ(bins[b], 2u) << b;
+  // A frame half outside the preview counts the pixels inside only.
+  preview().mappedFrame = {2, 2, 8, 8};
+  ASSERT_EQ(theScannerDialog->ComputeHistogram(bins.data(), line.data(), currentSettings), 0);
+  EXPECT_EQ(bins[153], 4u);
+  preview().mappedFrame = {10, 10, 20, 20};
+  EXPECT_EQ(theScannerDialog->ComputeHistogram(bins.data(), line.data(), currentSettings), 1);
+  preview().mappedFrame = {0, 0, 2, 2};
+  currentSettings->pixelType = PIXEL_TYPE_ONE_CHANNEL;
+  EXPECT_EQ(theScannerDialog->ComputeHistogram(bins.data(), line.data(), currentSettings), 2);
+  EXPECT_EQ(theScannerDialog->ComputeHistogram(nullptr, line.data(), currentSettings), 1);
+}
+
+TEST_F(ScannerDialogTest, RulerUnitsAndTheShadowChannelWithoutItsWindow) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  currentSettings->resolution = 300;
+  struct Case {
+    const char* ruler;
+    float value;
+  } cases[] = {{"0", 2.0f}, {"1", 5.08f}, {"2", 50.8f}, {"3", 144.0f}, {"4", 600.0f}, {"9", 2000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ruler);
+    ::WritePrivateProfileStringA("Preference", "Ruler", c.ruler, theIniSettings.GetPath());
+    float out = -1;
+    theScannerDialog->ToRulerUnits(2000, &out);
+    EXPECT_NEAR(out, c.value, 0.001);
+  }
+  EXPECT_EQ(theScannerDialog->GetShadowChannel(), 0);
+}
+
+TEST_F(ScannerDialogTest, ScreenshotAtStart) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(saveWindowShot(dialog, screenshotPath("scanui-dialog.bmp")));
+}
+
+}  // namespace
