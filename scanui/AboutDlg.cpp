@@ -4,12 +4,12 @@
 
 #include "WinApp.h"
 
-BEGIN_MESSAGE_MAP(CAboutDlg, ToolPanel)
+BEGIN_MESSAGE_MAP(CAboutDlg, ToolWindow)
   ON_WM_PAINT()
   ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg(CWnd* parent) : ToolPanel(IDD_ABOUT_PANEL, parent) {}
+CAboutDlg::CAboutDlg(CWnd* parent) : ToolWindow(IDD_ABOUT, parent, Panel{}) {}
 
 void CAboutDlg::AboutText(char* out, size_t size) {
   char version[64] = "";
@@ -21,7 +21,7 @@ void CAboutDlg::AboutText(char* out, size_t size) {
 // left, centred in the client area.
 void CAboutDlg::OnPaint() {
   CPaintDC dc(this);
-  PaintBackground(&dc, IDB_PANEL_BACKGROUND);
+  PaintBackground(&dc, IDB_TOOL_BACKGROUND);
   CFont font;
   font.CreateFont(20, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   DEFAULT_QUALITY, 48, "Courier New");

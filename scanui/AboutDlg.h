@@ -1,11 +1,11 @@
 // The About window: the module's title and version over the tool windows'
 // background.
 #pragma once
-#include "ToolPanel.h"
+#include "ToolWindow.h"
 
-enum : UINT { IDD_ABOUT_PANEL = 248, IDS_MODULE_VERSION = 3027 };
+enum : UINT { IDS_MODULE_VERSION = 3027 };
 
-class CAboutDlg : public ToolPanel {
+class CAboutDlg : public ToolWindow {
  public:
   explicit CAboutDlg(CWnd* parent);
 

@@ -4,8 +4,7 @@
 #include "JobTitleDlg.h"
 #include "JobWindowOwner.h"
 
-BEGIN_MESSAGE_MAP(CJobManagerDlg, ToolPanel)
-  ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CJobManagerDlg, ToolWindow)
   ON_WM_SHOWWINDOW()
   ON_LBN_SELCHANGE(IDC_JOB_LIST, OnSelectionChange)
   ON_LBN_DBLCLK(IDC_JOB_LIST, OnDoubleClick)
@@ -15,10 +14,10 @@ BEGIN_MESSAGE_MAP(CJobManagerDlg, ToolPanel)
 END_MESSAGE_MAP()
 
 CJobManagerDlg::CJobManagerDlg(CWnd* parent, JobWindowOwner& owner_)
-    : ToolPanel(IDD_JOB_MANAGER_PANEL, parent), owner(owner_) {}
+    : ToolWindow(IDD_JOB_MANAGER, parent, Panel{}), owner(owner_) {}
 
 BOOL CJobManagerDlg::OnInitDialog() {
-  ToolPanel::OnInitDialog();
+  ToolWindow::OnInitDialog();
   struct Placed {
     UINT id;
     int x, y, width, height;
@@ -40,11 +39,6 @@ BOOL CJobManagerDlg::OnInitDialog() {
   if (theJobList)
     for (int i = 0; i < theJobList->GetSize(); ++i) list.AddString(theJobList->GetJob(i)->GetTitle());
   return TRUE;
-}
-
-void CJobManagerDlg::OnPaint() {
-  CPaintDC dc(this);
-  PaintBackground(&dc, IDB_PANEL_BACKGROUND);
 }
 
 void CJobManagerDlg::enableDelete() {

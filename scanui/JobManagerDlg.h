@@ -4,32 +4,30 @@
 #pragma once
 #include "BubBmpButton.h"
 #include "Controls.h"
-#include "ToolPanel.h"
+#include "ToolWindow.h"
 
 class JobWindowOwner;
 
 enum : UINT {
-  IDD_JOB_MANAGER_PANEL = 210,
   IDC_JOB_LIST = 211,
   IDC_JOB_NEW = 212,
   IDC_JOB_DUPLICATE = 213,
   IDC_JOB_DELETE = 214,
 };
 
-class CJobManagerDlg : public ToolPanel {
+class CJobManagerDlg : public ToolWindow {
  public:
   CJobManagerDlg(CWnd* parent, JobWindowOwner& owner);
 
   BOOL OnInitDialog() override;
 
   // The scanner dialog's calls: after a job was added, and after a switch.
-  void AddCurrentJobLine();
-  void SelectCurrentJob();
+  void AddCurrentJobLine() override;
+  void SelectCurrentJob() override;
 
   CListBox& JobList() { return list; }
 
  protected:
-  void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
   void OnSelectionChange();
   void OnDoubleClick();

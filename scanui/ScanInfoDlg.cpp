@@ -44,11 +44,11 @@ void FormatSize(char* out, uint32_t value, int unit) {
     std::snprintf(out, FORMAT_SIZE_LENGTH, "%d%s", static_cast<int>(value), unitLetters[unit]);
 }
 
-BEGIN_MESSAGE_MAP(CScanInfoDlg, ToolPanel)
+BEGIN_MESSAGE_MAP(CScanInfoDlg, ToolWindow)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CScanInfoDlg::CScanInfoDlg(CWnd* parent) : ToolPanel(IDD_SCAN_INFORMATION, parent), lineHeight(0), valueRects() {}
+CScanInfoDlg::CScanInfoDlg(CWnd* parent) : ToolWindow(IDD_SCAN_INFO, parent, Panel{}), lineHeight(0), valueRects() {}
 
 void CScanInfoDlg::InvalidateValues(int mask) {
   if (!lineHeight || !m_hWnd) return;
@@ -99,7 +99,7 @@ void CScanInfoDlg::FormatLine(int line, char* out, size_t size) {
 
 void CScanInfoDlg::OnPaint() {
   CPaintDC dc(this);
-  PaintBackground(&dc, IDB_PANEL_BACKGROUND);
+  PaintBackground(&dc, IDB_TOOL_BACKGROUND);
   // The lines are plain ASCII: an ANSI face, since asking for a double-byte
   // character set can pick a face without Latin letters.
   CFont font;

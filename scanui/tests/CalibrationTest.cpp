@@ -19,7 +19,7 @@ class CalibrationTest : public JobWindowsTest {
     JobWindowsTest::SetUp();
     // The dialog centres itself over its owner.
     host = sharedHost(300, 200, 400, 300);
-    stub = ::LoadLibraryA(besideProgram("calibration_stub.dll").c_str());
+    stub = ::LoadLibraryA(calibrationStubPath().c_str());
     ASSERT_NE(stub, nullptr);
     setSheet = reinterpret_cast<SetSheetProc>(reinterpret_cast<void*>(::GetProcAddress(stub, "StubSetSheet")));
     reenter = reinterpret_cast<ReenterProc>(reinterpret_cast<void*>(::GetProcAddress(stub, "StubReenterOnTest")));

@@ -23,7 +23,7 @@ void settle(HWND window) {
 }
 
 // Shows the panel at (x, 20) and saves its picture.
-void shoot(ToolPanel& panel, int x, const char* name) {
+void shoot(ToolWindow& panel, int x, const char* name) {
   ASSERT_TRUE(panel.CreatePanel());
   panel.MoveTo(x, 20, TRUE);
   panel.ShowWindow(SW_SHOW);
@@ -85,7 +85,7 @@ TEST_F(JobWindowsScreenshotTest, JobManagerAndTitleDialog) {
 }
 
 TEST_F(JobWindowsScreenshotTest, CalibrationWaitingAndReady) {
-  HMODULE stub = ::LoadLibraryA(besideProgram("calibration_stub.dll").c_str());
+  HMODULE stub = ::LoadLibraryA(calibrationStubPath().c_str());
   ASSERT_NE(stub, nullptr);
   auto setSheet = reinterpret_cast<void(WINAPI*)(LONG)>(reinterpret_cast<void*>(::GetProcAddress(stub, "StubSetSheet")));
   const HMODULE savedDriver = driverModule;

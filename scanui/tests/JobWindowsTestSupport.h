@@ -10,6 +10,7 @@
 #include "JobManagerDlg.h"
 #include "JobTestSupport.h"
 #include "JobWindowOwner.h"
+#include "ModalDriver.h"
 #include "ScanUiTestSupport.h"
 
 
@@ -57,32 +58,10 @@ class JobWindowsTest : public WorkFolderTest {
   HostWindow* host = nullptr;
 };
 
-// Runs body on the dialog of the caption once it shows, from inside its
-// modal loop; body must end the dialog. Ends it with Cancel when body
-// did not within a few seconds.
-class ModalDriver {
- public:
-  ModalDriver(const char* caption, std::function<void(HWND)> body);
-  ~ModalDriver();
-  bool ran() const { return ran_; }
-
- private:
-  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD);
-  std::string caption_;
-  std::function<void(HWND)> body_;
-  UINT_PTR timer_;
-  DWORD start_;
-  bool ran_ = false;
-};
-
 // The scanner windows' picture comparisons.
 struct Pictures : ScanUiTest {
   using ScanUiTest::showsBitmap;
 };
 
-// The colour of a window's pixel as it shows now.
-COLORREF windowPixel(HWND window, int x, int y);
-// Whether the child control is visible.
-bool shown(HWND dialog, int id);
-std::string itemText(HWND dialog, int id);
-std::string besideProgram(const char* name);
+// The driver library with the calibration entries, beside the test program.
+std::string calibrationStubPath();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CalibrationFile.h"
 #include "Counter.h"
 #include "MemoryCanvas.h"
 #include "PreviewStandIn.h"
@@ -98,6 +99,8 @@ TEST_F(ScannerDialogTest, EnableWithTheUserInterfaceShowsOneCentredSkinnedDialog
 }
 
 TEST_F(ScannerDialogTest, ModelsWithATrayPlaceTheirOwnButtons) {
+  // Calibrated already: the model's start asks for nothing.
+  ASSERT_EQ(CCalibrationFile((work.path() + "\\defcalib.cal").c_str()).Write(), 1);
   HWND dialog = openAndShow(4);
   ASSERT_NE(dialog, nullptr);
   expectPlaced(dialog, 111, 157, 25, 32, 31);
