@@ -151,18 +151,20 @@ void CCalibrationDlg::OnClose() {
 // The new file replaces the old one only when it was written whole; a
 // failure is reported and the dialog stays open for another try.
 void CCalibrationDlg::OnCalibrate() {
-  CWaitCursor wait;
   char folder[MAX_PATH] = "";
   theIniSettings.GetWorkPath(folder, 0);
   const std::string path = std::string(folder) + "defcalib.cal";
-  auto file = std::make_unique<CCalibrationFile>(path.c_str());
-  if (auto calibrate = driverEntry<CalibrateToBufferProc>("CalibrateToBuffer")) {
-    CalibrationData& data = file->data;
-    calibrate(&data.bytes[0], &data.bytes[1], &data.bytes[2], data.tables[0], data.tables[1], data.tables[2],
-              data.tables[3]);
+  int written = 0;
+  {
+    CWaitCursor wait;
+    auto file = std::make_unique<CCalibrationFile>(path.c_str());
+    if (auto calibrate = driverEntry<CalibrateToBufferProc>("CalibrateToBuffer")) {
+      CalibrationData& data = file->data;
+      calibrate(&data.bytes[0], &data.bytes[1], &data.bytes[2], data.tables[0], data.tables[1], data.tables[2],
+                data.tables[3]);
+    }
+    written = file->Write();
   }
-  const int written = file->Write();
-  file.reset();
   if (!written) {
     ShowMessage(m_hWnd, IDS_CANT_WRITE_FILE, MSG_ERROR, path.c_str());
     return;

@@ -34,7 +34,6 @@ class CCalibrationDlg : public CDialog {
   BOOL OnInitDialog() override;
 
   int GetPictureIndex() const { return pictureIndex; }
-  int GetSecondsLeft() const { return secondsLeft; }
 
  protected:
   void OnTimer(UINT_PTR id);

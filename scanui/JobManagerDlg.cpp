@@ -45,12 +45,11 @@ void CJobManagerDlg::enableDelete() {
   deleteButton.EnableWindow(theJobList && theJobList->GetSize() >= 2);
 }
 
-void CJobManagerDlg::OnShowWindow(BOOL show, UINT status) {
+void CJobManagerDlg::OnShowWindow(BOOL show, UINT) {
   Default();
   if (!show) return;
   SelectCurrentJob();
   enableDelete();
-  (void)status;
 }
 
 void CJobManagerDlg::SelectCurrentJob() {
