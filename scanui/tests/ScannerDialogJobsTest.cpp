@@ -1,41 +1,21 @@
 // The job manager, job title, calibration, scan information and About
 // windows opened by the scanner dialog in a scanner session.
 #include "AboutDlg.h"
-#include "CalibrationDlg.h"
-#include "CalibrationFile.h"
 #include "CursorInfo.h"
 #include "JobManagerDlg.h"
 #include "JobTitleDlg.h"
 #include "ModalDriver.h"
-#include "PreviewStandIn.h"
 #include "ScanInfoDlg.h"
-#include "ScanTestSupport.h"
-#include "ScannerDialog.h"
-#include "ScannerDialogHooks.h"
-#include "ScannerDialogWindow.h"
+#include "ScannerDialogFixture.h"
 
 namespace {
 
-class ScannerDialogJobsTest : public ScanSessionFixture {
+class ScannerDialogJobsTest : public ScannerDialogTest {
  protected:
-  void SetUp() override {
-    ScanSessionFixture::SetUp();
-    InstallScannerDialog();
-  }
   void TearDown() override {
-    if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
-    scannerDialogHooks = {};
+    ScannerDialogTest::TearDown();
     cursorInfo = {};
-    ScanSessionFixture::TearDown();
   }
-  HWND openAndShow(WORD deviceType = 5) {
-    open();
-    SetDeviceType(deviceType);
-    TW_USERINTERFACE ui = {};
-    ui.ShowUI = 1;
-    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(TW_InterfaceMsg(&ui, MSG_ENABLEDS)));
-  }
-  PreviewStandIn& preview() { return *static_cast<PreviewStandIn*>(theScannerDialog->Preview()); }
   CJobManagerDlg* openJobManager(HWND dialog) {
     ::SendMessageA(dialog, WM_COMMAND, 124, 0);
     return dynamic_cast<CJobManagerDlg*>(theScannerDialog->ToolWindowFor(124));
@@ -44,7 +24,6 @@ class ScannerDialogJobsTest : public ScanSessionFixture {
     ::SendMessageA(manager, WM_COMMAND, MAKEWPARAM(IDC_JOB_LIST, code),
                    reinterpret_cast<LPARAM>(::GetDlgItem(manager, IDC_JOB_LIST)));
   }
-  std::string calibrationFile() const { return work.path() + "\\defcalib.cal"; }
 };
 
 TEST_F(ScannerDialogJobsTest, JobManagerAddsSwitchesAndDeletesThroughTheDialog) {
