@@ -4,9 +4,13 @@
 // memory or file transfer into a BMP file whose full path is printed.
 //   twainscan <output.bmp> [--source <product name>] [--mode file|native|memory]
 //             [--pixel rgb|gray|bw] [--dpi <n>] [--frame <left,top,right,bottom>]
-//             [--timeout <seconds>] [--sessions <n>]
+//             [--timeout <seconds>] [--sessions <n>] [--ui]
 // --sessions runs the whole conversation (open to close) n times in one
 // process, the last page staying in the file.
+// --ui enables the source with its user interface and leaves the scanning to
+// the user: every page the source offers is taken into a numbered file
+// (<output>-1.bmp, <output>-2.bmp, ...; each path printed), and the tool
+// ends when the source asks to be closed.
 #include <windows.h>
 
 #include <cmath>
@@ -30,7 +34,18 @@ struct Options {
   double frame[4] = {0, 0, 0, 0};
   DWORD timeoutMs = 120000;
   int sessions = 1;
+  bool userInterface = false;
 };
+
+// <stem>-<n><extension> for page n.
+std::string numberedPath(const std::string& path, int page) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("\\/");
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? path.substr(0, dot) : path;
+  const std::string extension = hasExtension ? path.substr(dot) : "";
+  return stem + "-" + std::to_string(page) + extension;
+}
 
 const char* returnCodeName(TW_UINT16 rc) {
   static const char* const names[] = {"TWRC_SUCCESS",    "TWRC_FAILURE",    "TWRC_CHECKSTATUS",
@@ -100,8 +115,9 @@ class Scanner {
   }
 
   bool negotiate(const Options& options) {
-    // One page is all this tool takes; a source that cannot count is fine.
-    setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1, true);
+    // One page is all this tool takes without the user interface; a source
+    // that cannot count is fine.
+    if (!options.userInterface) setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1, true);
     if (!setOneValue(ICAP_XFERMECH, TWTY_UINT16, options.mechanism)) return false;
     if (!setOneValue(ICAP_PIXELTYPE, TWTY_UINT16, options.pixelType)) return false;
     const TW_FIX32 dpi = toFix32(options.dpi);
@@ -117,18 +133,6 @@ class Scanner {
       layout.Frame = TW_FRAME{toFix32(options.frame[0]), toFix32(options.frame[1]),
                               toFix32(options.frame[2]), toFix32(options.frame[3])};
       if (!sourceCall("setting the frame", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout))
-        return false;
-    }
-    if (options.mechanism == TWSX_FILE) {
-      TW_SETUPFILEXFER setup{};
-      if (options.output.size() >= sizeof setup.FileName)
-        return fail("the output path is longer than TWAIN allows (%u characters)",
-                    unsigned(sizeof setup.FileName - 1));
-      std::strcpy(setup.FileName, options.output.c_str());
-      setup.Format = TWFF_BMP;
-      setup.VRefNum = -1;
-      if (!sourceCall("setting up the file transfer", DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET,
-                      &setup))
         return false;
     }
     return true;
@@ -163,17 +167,76 @@ class Scanner {
     }
   }
 
+  // Enables the source with its user interface and takes every page it
+  // offers until it asks to be closed.
+  bool runUserInterface(const Options& options) {
+    TW_USERINTERFACE ui{1, 0, window_};
+    if (!sourceCall("enabling the source with its user interface", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS,
+                    &ui))
+      return false;
+    sourceEnabled_ = true;
+    int page = 0;
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= options.timeoutMs)
+        return fail("the source did not ask to be closed within %lu seconds", options.timeoutMs / 1000);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, options.timeoutMs - spent, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TW_EVENT event{&message, MSG_NULL};
+        const TW_UINT16 rc = dsm_(&app_, &source_, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+        if (rc == TWRC_DSEVENT && event.TWMessage == MSG_CLOSEDSREQ) return true;
+        if (rc == TWRC_DSEVENT && event.TWMessage == MSG_XFERREADY) {
+          TW_UINT16 pending = 0;
+          do {
+            const std::string path = numberedPath(options.output, ++page);
+            DeleteFileA(path.c_str());
+            if (!transferPage(options, path, &pending)) return false;
+            std::printf("%s\n", path.c_str());
+            std::fflush(stdout);
+          } while (pending != 0);
+          continue;
+        }
+        if (rc != TWRC_DSEVENT) {
+          TranslateMessage(&message);
+          DispatchMessageA(&message);
+        }
+      }
+    }
+  }
+
   bool transfer(const Options& options) {
+    TW_UINT16 pending = 0;
+    if (!transferPage(options, options.output, &pending)) return false;
+    if (pending != 0) {
+      TW_PENDINGXFERS reset{};
+      sourceCall("dropping the further pages", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+    }
+    return true;
+  }
+
+  // One page into path; pending is what the source still holds after it.
+  bool transferPage(const Options& options, const std::string& path, TW_UINT16* pending) {
+    if (options.mechanism == TWSX_FILE) {
+      TW_SETUPFILEXFER setup{};
+      if (path.size() >= sizeof setup.FileName)
+        return fail("the output path is longer than TWAIN allows (%u characters)", unsigned(sizeof setup.FileName - 1));
+      std::strcpy(setup.FileName, path.c_str());
+      setup.Format = TWFF_BMP;
+      setup.VRefNum = -1;
+      if (!sourceCall("setting up the file transfer", DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup)) return false;
+    }
     TW_IMAGEINFO info{};
     if (!sourceCall("reading the image information", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info))
       return false;
     bool done = false;
     switch (options.mechanism) {
       case TWSX_NATIVE:
-        done = nativeTransfer(options.output);
+        done = nativeTransfer(path);
         break;
       case TWSX_MEMORY:
-        done = memoryTransfer(info, options.output);
+        done = memoryTransfer(info, path);
         break;
       default:
         done = sourceCall("the file transfer", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr,
@@ -181,11 +244,9 @@ class Scanner {
         break;
     }
     if (!done) return false;
-    TW_PENDINGXFERS pending{};
-    if (!sourceCall("ending the transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending))
-      return false;
-    if (pending.Count != 0)
-      sourceCall("dropping the further pages", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    TW_PENDINGXFERS ended{};
+    if (!sourceCall("ending the transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &ended)) return false;
+    *pending = ended.Count;
     return true;
   }
 
@@ -402,6 +463,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.output = arg;
       continue;
     }
+    if (arg == "--ui") {
+      options.userInterface = true;
+      continue;
+    }
     if (!value) return false;
     ++i;
     if (arg == "--source") {
@@ -447,7 +512,7 @@ int main(int argc, char** argv) {
                  "usage: twainscan <output.bmp> [--source <product name>] "
                  "[--mode file|native|memory] [--pixel rgb|gray|bw] [--dpi <n>] "
                  "[--frame <left,top,right,bottom in inches>] [--timeout <seconds>] "
-                 "[--sessions <n>]\n");
+                 "[--sessions <n>] [--ui]\n");
     return 2;
   }
   char full[MAX_PATH];
@@ -459,6 +524,12 @@ int main(int argc, char** argv) {
   options.output = full;
   DeleteFileA(full);  // an old picture must not pass for a new one
 
+  if (options.userInterface) {
+    Scanner scanner;
+    const bool ran = scanner.start(options) && scanner.negotiate(options) && scanner.runUserInterface(options);
+    const bool closed = scanner.finish();
+    return ran && closed ? 0 : 1;
+  }
   for (int session = 0; session < options.sessions; ++session) {
     Scanner scanner;
     const bool scanned = scanner.start(options) && scanner.negotiate(options) &&

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScannerControl.h"
@@ -79,4 +80,72 @@ TEST_F(TwainRoad, TwoSessionsInOneProcess) {
   const Bmp bmp = scan("file", "rgb", "--sessions 2");
   expectPatch(bmp);
   EXPECT_EQ(KestSheetCount(), 0);
+}
+
+namespace {
+
+std::vector<char> fileBytes(const std::string& path) {
+  std::vector<char> bytes;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD done = 0;
+  if (!bytes.empty()) ReadFile(file, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+  CloseHandle(file);
+  bytes.resize(done);
+  return bytes;
+}
+
+// The user of the scanner dialog, in this process: finds the dialog by its
+// caption, presses Scan, waits until the page's file is complete, presses
+// Close.
+void scanThenClose(const std::string& page) {
+  HWND dialog = nullptr;
+  for (int i = 0; i < 600 && !dialog; ++i) {
+    dialog = FindWindowA(nullptr, "Lintra TWAIN Module 32-bit (EPP mode)");
+    if (!dialog) Sleep(50);
+  }
+  if (!dialog) return;
+  const UINT funButton = 1002;
+  PostMessageA(dialog, funButton, 1, 0);
+  size_t last = 0;
+  for (int i = 0, steady = 0; i < 600 && steady < 6; ++i) {
+    Sleep(50);
+    const size_t size = fileBytes(page).size();
+    steady = size > 0 && size == last ? steady + 1 : 0;
+    last = size;
+  }
+  PostMessageA(dialog, funButton, 4, 0);
+}
+
+}  // namespace
+
+TEST_F(TwainRoad, UserInterfaceModeTakesThePageTheUserScans) {
+  const std::string output = fullPath("road_ui.bmp");
+  const std::string page = fullPath("road_ui-1.bmp");
+  DeleteFileA(page.c_str());
+  // The desktop's process starts with the first window of the session; it
+  // must not be the tool's child, or it would keep the tool's output pipes.
+  GetDesktopWindow();
+  std::thread user(scanThenClose, page);
+  const ToolRun run = runTwainScan("\"" + output + "\" --source \"" + SOURCE +
+                                   "\" --mode file --pixel rgb --dpi 100 --frame 1,1,3,2 --timeout 60 --ui");
+  user.join();
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_NE(run.out.find(page), std::string::npos) << run.out;
+  Bmp bmp;
+  ASSERT_TRUE(loadBmp(page, bmp));
+  expectPatch(bmp);
+  const std::vector<char> withUi = fileBytes(page);
+  DeleteFileA(page.c_str());
+
+  // The same options without the user interface give the same bytes.
+  loadSheet();
+  const std::string plain = fullPath("road_plain.bmp");
+  const ToolRun again = runTwainScan("\"" + plain + "\" --source \"" + SOURCE +
+                                     "\" --mode file --pixel rgb --dpi 100 --frame 1,1,3,2 --timeout 60");
+  EXPECT_EQ(again.exitCode, 0u) << again.err;
+  EXPECT_TRUE(fileBytes(plain) == withUi);
+  DeleteFileA(plain.c_str());
 }
