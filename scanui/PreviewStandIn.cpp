@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "CursorInfo.h"
+#include "JobList.h"
+
 BOOL PreviewStandIn::Create(CWnd* parent, int left, int top, int right, int bottom) {
   const char* className =
       AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_APPWORKSPACE));
@@ -24,4 +27,8 @@ int PreviewStandIn::JobFrameToPreview(RECT* out, const ScanSettings*) {
 void PreviewStandIn::ReadRegion(int y, int x, int width, BYTE* out) {
   const int bytes = imagePixelType == 1 ? 1 : 3;
   std::memcpy(out, &image[(static_cast<size_t>(y) * imageWidth + x) * bytes], static_cast<size_t>(width) * bytes);
+}
+
+void PreviewStandIn::EstimateImageSize() {
+  if (currentSettings) ::EstimateImageSize(*currentSettings, cursorInfo);
 }

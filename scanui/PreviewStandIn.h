@@ -33,7 +33,8 @@ class PreviewStandIn : public CWnd, public PreviewPane {
   void RestoreRecord() override { calls.push_back("RestoreRecord"); }
   void Refresh() override { calls.push_back("Refresh"); }
   void DrawJobFrames() override { calls.push_back("DrawJobFrames"); }
-  void EstimateImageSize() override {}
+  // What the preview publishes for the scan information window.
+  void EstimateImageSize() override;
   int JobFrameToPreview(RECT* out, const ScanSettings* settings) override;
   SIZE ImageSize() const override { return SIZE{imageWidth, imageHeight}; }
   void ReadRegion(int y, int x, int width, BYTE* out) override;

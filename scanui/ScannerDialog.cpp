@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "CalibrationDlg.h"
 #include "Counter.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
@@ -237,9 +238,15 @@ BOOL CScannerDialog::OnInitDialog() {
   EnableToneButtons();
   ShowPanelControls();
 
+  // The calibration is stored in the work folder; the scanner dialog is
+  // not the engine's yet, so the calibration dialog has no owner.
   if (type == 4) {
-    const std::string path = std::string(workingFolder) + "defcalib.cal";
-    if (!CheckFileTag(path.c_str(), 62)) OnCalibrate();
+    char work[MAX_PATH] = "";
+    theIniSettings.GetWorkPath(work, 0);
+    if (!CheckFileTag((std::string(work) + "defcalib.cal").c_str(), TAGGED_FILE_CALIBRATION)) {
+      CCalibrationDlg calibration(nullptr);
+      calibration.DoModal();
+    }
   }
   return TRUE;
 }

@@ -11,6 +11,7 @@
 
 #include "CheckBitmapButton.h"
 #include "Gdi.h"
+#include "JobWindowOwner.h"
 #include "PreviewPane.h"
 #include "RegionButton.h"
 #include "ScanWindowLinks.h"
@@ -35,7 +36,7 @@ enum : int { PRESET_COLOUR_PHOTO = 0, PRESET_GRAY_PHOTO = 1, PRESET_USER = 2 };
 // Preview tools.
 enum : int { TOOL_FRAME = 2, TOOL_ZOOM_IN = 3, TOOL_ZOOM_OUT = 4 };
 
-class CScannerDialog : public CSkinDialog, public MainDialogLink {
+class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWindowOwner {
  public:
   // Creates the modeless dialog owned by parent.
   explicit CScannerDialog(CWnd* parent);
@@ -45,10 +46,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   int PrepareNextPage();
-  void AddJob(const ScanSettings* settings);
-  int SwitchToJob(CJobFile* job, int reserved, int refreshPreview);
-  void RemoveJob(CJobFile* job);
-  void RefreshToolWindows();
+  void AddJob(const ScanSettings* settings) override;
+  int SwitchToJob(CJobFile* job, int reserved, int refreshPreview) override;
+  void RemoveJob(CJobFile* job) override;
+  void RefreshToolWindows() override;
   void EnableToneButtons();
   void UpdateToneButtonTip();
   void UpdateScanInfo() override;
@@ -56,15 +57,21 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink {
   void DestroyGammaWindow(int destroy);
   void SwitchEnvironment();
   int ComputeHistogram(uint32_t bins[1024], BYTE* lineBuffer, const ScanSettings* settings);
-  int GetPreviewFrame(RECT* out, const ScanSettings* settings);
+  int GetPreviewFrame(RECT* out, const ScanSettings* settings) override;
   WORD GetPreviewResolution();
-  void GetFrameSizeInUnits(float* width, float* height);
+  void GetFrameSizeInUnits(float* width, float* height) override;
   void ToRulerUnits(uint16_t thousandths, float* out);
   int GetShadowChannel();
   void RefreshLevelWindows();
   void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
   void OnPointPicked() {}
   void OnTransferDone() {}
+
+  // What the job manager and the job title dialog ask besides.
+  void RefreshPanelButtons() override;
+  SIZE PreviewImageSize() override;
+  void ReadPreviewRegion(int y, int x, int width, BYTE* out) override;
+  HWND MainWindow() override { return m_hWnd; }
 
   PreviewPane* Preview() const { return preview.get(); }
   // The tool window a command opens, null while it was never opened.
@@ -118,6 +125,7 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink {
   void selectTool(CCheckBitmapButton& button, int tool);
   void openToolWindow(UINT command);
   void showMessage(UINT id);
+  ToolWindow* makeToolWindow(UINT command, UINT templateId);
   CRegionButton* regionButton(int i);
   struct ToolButton {
     BubBmpButton* button;

@@ -158,6 +158,10 @@ int CScannerDialog::GetPreviewFrame(RECT* out, const ScanSettings* settings) {
   return preview->JobFrameToPreview(out, settings);
 }
 
+SIZE CScannerDialog::PreviewImageSize() { return preview->ImageSize(); }
+
+void CScannerDialog::ReadPreviewRegion(int y, int x, int width, BYTE* out) { preview->ReadRegion(y, x, width, out); }
+
 WORD CScannerDialog::GetPreviewResolution() { return preview->GetFitResolution(); }
 
 // Only pixels of the preview image are counted: the mapped frame can lie

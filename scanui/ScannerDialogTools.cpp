@@ -2,14 +2,18 @@
 // states and scan environment.
 #include <algorithm>
 
+#include "AboutDlg.h"
+#include "CalibrationDlg.h"
 #include "Counter.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
 #include "IniSettings.h"
 #include "JobList.h"
+#include "JobManagerDlg.h"
 #include "Menu.h"
 #include "ScannerDialog.h"
 #include "ScannerDialogHooks.h"
+#include "ScanInfoDlg.h"
 #include "ScannerSession.h"
 #include "TwainParams.h"
 
@@ -52,8 +56,8 @@ void CScannerDialog::OnPaperSizeMenu() {
 }
 
 void CScannerDialog::OnCalibrate() {
-  // The calibration dialog comes with the calibration window; until then
-  // there is nothing to run.
+  CCalibrationDlg dialog(this);
+  dialog.DoModal();
 }
 
 ToolWindow* CScannerDialog::ToolWindowFor(UINT command) const {
@@ -102,7 +106,7 @@ void CScannerDialog::openToolWindow(UINT command) {
     default: slot = &aboutWindow; templateId = IDD_ABOUT; column = 1; row = 3; break;
   }
   if (!*slot) {
-    auto* window = new ToolWindow(templateId, this);
+    ToolWindow* window = makeToolWindow(command, templateId);
     if (!window->Exists()) {
       delete window;
       EndDialog(IDCANCEL);
@@ -119,6 +123,25 @@ void CScannerDialog::openToolWindow(UINT command) {
     (*slot)->SetFocus();
   }
   (*slot)->ShowWindow(SW_SHOW);
+}
+
+// The panels built so far; the others are shells of their templates.
+ToolWindow* CScannerDialog::makeToolWindow(UINT command, UINT templateId) {
+  ToolWindow* panel = nullptr;
+  switch (command) {
+    case 124: panel = new CJobManagerDlg(this, *this); break;
+    case 371: panel = new CScanInfoDlg(this); break;
+    case 372:
+    case IDM_ABOUT: panel = new CAboutDlg(this); break;
+    default: return new ToolWindow(templateId, this);
+  }
+  panel->CreatePanel();
+  return panel;
+}
+
+void CScannerDialog::RefreshPanelButtons() {
+  UpdateToneButtonTip();
+  EnableToneButtons();
 }
 
 void CScannerDialog::UpdateToneButtonTip() {

@@ -5,22 +5,30 @@ BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-ToolWindow::ToolWindow(UINT templateId, CWnd* owner) : CSkinDialog(templateId, owner) {
-  // The client area is 312 x 257 whatever the template's dialog units give,
-  // so the dialog can place the window before it is shown.
+ToolWindow::ToolWindow(UINT templateId, CWnd* owner) : ToolWindow(templateId, owner, Panel{}) {
+  shell_ = true;
+  CreatePanel();
+}
+
+ToolWindow::ToolWindow(UINT templateId, CWnd* owner, Panel)
+    : CSkinDialog(templateId, owner), templateId_(templateId), owner_(owner), shell_(false) {
+  // The dialog can place the window before it is shown.
   savedWidth = 312 + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
   savedHeight = 257 + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
-  if (Create(templateId, owner)) {
-    RECT r;
-    GetWindowRect(&r);
-    MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
-    RECT client;
-    GetClientRect(&client);
-    // Frames differ between systems: make the client area exact.
-    savedWidth += 312 - client.right;
-    savedHeight += 257 - client.bottom;
-    MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
-  }
+}
+
+BOOL ToolWindow::CreatePanel() {
+  if (!Create(templateId_, owner_)) return FALSE;
+  RECT r;
+  GetWindowRect(&r);
+  MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
+  RECT client;
+  GetClientRect(&client);
+  // Frames differ between systems: make the client area exact.
+  savedWidth += 312 - client.right;
+  savedHeight += 257 - client.bottom;
+  MoveWindow(r.left, r.top, savedWidth, savedHeight, FALSE);
+  return TRUE;
 }
 
 ToolWindow::~ToolWindow() {
@@ -31,6 +39,7 @@ ToolWindow::~ToolWindow() {
 // window shows the panel's background only.
 BOOL ToolWindow::OnInitDialog() {
   CSkinDialog::OnInitDialog();
+  if (!shell_) return TRUE;
   for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     ::ShowWindow(child, SW_HIDE);
   return TRUE;

@@ -21,11 +21,14 @@ enum : UINT {
 
 class ToolWindow : public CSkinDialog {
  public:
-  // A modeless window of the template owned by the dialog, hidden until
-  // the dialog places and shows it.
+  // The shell of a panel not built yet: a modeless window of the template
+  // owned by the dialog, hidden until the dialog places and shows it.
   ToolWindow(UINT templateId, CWnd* owner);
   ~ToolWindow() override;
 
+  // Makes a panel's window (hidden), once the panel object is whole; the
+  // client area is 312 x 257 whatever the template's dialog units give.
+  BOOL CreatePanel();
   BOOL Exists() const { return m_hWnd != nullptr; }
   BOOL OnInitDialog() override;
 
@@ -55,7 +58,16 @@ class ToolWindow : public CSkinDialog {
   BOOL reloadCurves = FALSE;
 
  protected:
+  // A panel's constructor: the window comes with CreatePanel.
+  struct Panel {};
+  ToolWindow(UINT templateId, CWnd* owner, Panel);
+
   void OnPaint();
   void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  UINT templateId_;
+  CWnd* owner_;
+  bool shell_;
 };

@@ -1,7 +1,8 @@
-#include "ScannerDialog.h"
+#include "ScannerDialogFixture.h"
 
 #include <cmath>
 
+#include "CalibrationFile.h"
 #include "Counter.h"
 #include "MemoryCanvas.h"
 #include "PreviewStandIn.h"
@@ -12,46 +13,6 @@
 #include "ScreenShot.h"
 
 namespace {
-
-class ScannerDialogTest : public ScanSessionFixture {
- protected:
-  void SetUp() override {
-    ScanSessionFixture::SetUp();
-    InstallScannerDialog();
-  }
-  void TearDown() override {
-    if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
-    scannerDialogHooks = {};
-    ScanSessionFixture::TearDown();
-  }
-
-  // MSG_ENABLEDS with the user interface: the dialog's window.
-  HWND enableWithUi() {
-    TW_USERINTERFACE ui = {};
-    ui.ShowUI = 1;
-    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(TW_InterfaceMsg(&ui, MSG_ENABLEDS)));
-  }
-  HWND openAndShow(WORD deviceType = 5, WORD deviceFlags = 0) {
-    open();
-    SetDeviceType(deviceType);
-    initRecord.deviceFlags = deviceFlags;
-    return enableWithUi();
-  }
-  static RECT controlRect(HWND dialog, int id) {
-    RECT r;
-    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
-    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
-  static bool visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
-  static bool enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
-  PreviewStandIn& preview() { return *static_cast<PreviewStandIn*>(theScannerDialog->Preview()); }
-  std::string ini(const char* section, const char* key) {
-    char text[MAX_PATH] = "";
-    ::GetPrivateProfileStringA(section, key, "", text, sizeof text, theIniSettings.GetPath());
-    return text;
-  }
-};
 
 void expectPlaced(HWND dialog, int id, int x, int y, int w, int h) {
   RECT r;
@@ -98,6 +59,8 @@ TEST_F(ScannerDialogTest, EnableWithTheUserInterfaceShowsOneCentredSkinnedDialog
 }
 
 TEST_F(ScannerDialogTest, ModelsWithATrayPlaceTheirOwnButtons) {
+  // Calibrated already: the model's start asks for nothing.
+  ASSERT_EQ(CCalibrationFile((work.path() + "\\defcalib.cal").c_str()).Write(), 1);
   HWND dialog = openAndShow(4);
   ASSERT_NE(dialog, nullptr);
   expectPlaced(dialog, 111, 157, 25, 32, 31);
