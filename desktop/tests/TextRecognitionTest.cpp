@@ -109,6 +109,15 @@ void CALLBACK actOnDialog(HWND, UINT, UINT_PTR id, DWORD) {
   (*run)(dialog);
 }
 
+// Other tests' windows share the display: this one on top, fully painted.
+void showAndShoot(HWND window, const std::string& path) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pumpUntil([] { return false; }, 200);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  saveWindowShot(window, path);
+}
+
 class TextRecognition : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -315,8 +324,8 @@ TEST_F(TextRecognition, GermanUnderGermanAfterOcrSetup) {
   runOcrSetup([&](HWND dialog) {
     for (int id = IDC_OCR_LANGUAGE_FIRST; id < IDC_OCR_LANGUAGE_FIRST + kOcrLanguageCount; ++id)
       if (IsWindowEnabled(GetDlgItem(dialog, id))) enabled.push_back(id);
-    shot = screenshotPath("ocr-setup");
-    saveWindowShot(dialog, shot);
+    shot = screenshotPath("ocr-setup.bmp");
+    showAndShoot(dialog, shot);
     SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST, BM_SETCHECK, BST_UNCHECKED, 0);
     SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST + 6, BM_SETCHECK, BST_CHECKED, 0);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -450,8 +459,8 @@ TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
     findGreyWhenEmpty = !IsWindowEnabled(GetDlgItem(dialog, IDOK));
     SetWindowTextA(edit, "COPY OF");
     findEnabledWithText = IsWindowEnabled(GetDlgItem(dialog, IDOK));
-    shot = screenshotPath("search-dialog");
-    saveWindowShot(dialog, shot);
+    shot = screenshotPath("search-dialog.bmp");
+    showAndShoot(dialog, shot);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   EXPECT_TRUE(findGreyWhenEmpty);
