@@ -20,6 +20,20 @@ CString withExtension(const CString& path, const char* extension) {
   return path + "." + extension;
 }
 
+// A save dialog over filter, opened at row index (1-based) of count rows;
+// the chosen row (1-based) and path, or 0 when cancelled.
+DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count, CString& path) {
+  CString title;
+  title.LoadString(titleId);
+  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
+                     KivApp()->m_pMainWnd);
+  dialog.m_ofn.lpstrTitle = title;
+  dialog.m_ofn.nFilterIndex = index;
+  if (dialog.DoModal() != IDOK) return 0;
+  path = dialog.GetPathName();
+  return dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= count ? dialog.m_ofn.nFilterIndex : 1;
+}
+
 }  // namespace
 
 void CKivDoc::startOcrEngine() {
@@ -68,18 +82,12 @@ void CKivDoc::OnSaveTextAs() {
     if (row.code == wanted) index = count;
   }
   if (count == 0) return;
-  const CString filter = TextSaveFilter();
-  CString title;
-  title.LoadString(IDS_SAVE_TEXT_AS);
-  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
-                     app->m_pMainWnd);
-  dialog.m_ofn.lpstrTitle = title;
-  dialog.m_ofn.nFilterIndex = index;
-  if (dialog.DoModal() != IDOK) return;
-  const DWORD chosen = dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= count ? dialog.m_ofn.nFilterIndex : 1;
+  CString chosenPath;
+  const DWORD chosen = askSavePath(TextSaveFilter(), IDS_SAVE_TEXT_AS, index, count, chosenPath);
+  if (chosen == 0) return;
   const TextFormatEntry& row = *offered[chosen - 1];
   app->WriteProfileInt("SaveTextAs", "FilterID", row.code);
-  const CString path = withExtension(dialog.GetPathName(), row.extension);
+  const CString path = withExtension(chosenPath, row.extension);
   app->BeginProgress(0, 100, stack->textPath[0] ? IDS_SAVING : IDS_PERFORMING_OCR);
   const BOOL ok = stack->RecognizeText(row.code, path);
   app->EndProgress();
@@ -110,21 +118,16 @@ void CKivDoc::OnSaveImageAs() {
     filter += part;
   }
   filter += "|";
-  CString title;
-  title.LoadString(IDS_SAVE_IMAGE_AS);
-  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
-                     app->m_pMainWnd);
-  dialog.m_ofn.lpstrTitle = title;
-  dialog.m_ofn.nFilterIndex = index;
-  if (dialog.DoModal() != IDOK) return;
-  const DWORD chosen = dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= count ? dialog.m_ofn.nFilterIndex : 1;
+  CString chosenPath;
+  const DWORD chosen = askSavePath(filter, IDS_SAVE_IMAGE_AS, index, count, chosenPath);
+  if (chosen == 0) return;
   const ImageFormatEntry& row = *offered[chosen - 1];
   app->WriteProfileInt("SaveImageAs", "FilterID", row.formatId);
   if (row.libraryFormat == kJpegLibraryFormat && stack->CheckLimits(-1, -1, 4, -1) == 3) {
     ShowMessageBox(IDP_JPEG_BILEVEL, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  const CString path = withExtension(dialog.GetPathName(), row.extension);
+  const CString path = withExtension(chosenPath, row.extension);
   app->BeginProgress(0, 100, IDS_SAVING_IMAGE);
   const BOOL ok = stack->SaveToFile(path, row.libraryFormat, 0);
   app->EndProgress();

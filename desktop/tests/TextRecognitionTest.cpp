@@ -445,6 +445,32 @@ TEST_F(TextRecognition, ColourEnhancementBands) {
   }
 }
 
+// Save Image As: several pages offer TIFF alone; JPEG refuses a 1-bit page.
+TEST_F(TextRecognition, SaveImageAsOffersWhatTheStackCanBe) {
+  importPages({textImage(64, 32, 1, 300, 0, 0, {}, 0), textImage(64, 32, 1, 300, 0, 0, {}, 0),
+               textImage(64, 32, 1, 300, 0, 0, {}, 0)});
+  std::string filter;
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    for (const char* part = ofn.lpstrFilter; *part; part += strlen(part) + 1) filter += std::string(part) + "|";
+    return FALSE;
+  });
+  EXPECT_FALSE(doc->DoSaveImage());
+  EXPECT_EQ(filter, "TIFF Files (*.tif)|*.tif|");
+
+  importPages({textImage(64, 32, 1, 300, 0, 0, {}, 0)});
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, folder.file("page").c_str(), ofn.nMaxFile);
+    ofn.nFilterIndex = 3;
+    return TRUE;
+  });
+  EXPECT_FALSE(doc->DoSaveImage());
+  SetFileDialogHandler(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "A black and white image cannot be saved with the JPEG format.");
+  EXPECT_FALSE(TempFolder::exists(folder.file("page.jpg")));
+  EXPECT_EQ(GetPrivateProfileIntA("SaveImageAs", "FilterID", -1, profile.c_str()), 1003);
+}
+
 // Search in Folders ----------------------------------------------------------
 
 TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
