@@ -478,6 +478,11 @@ TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
   CImageGroup* other = new CImageGroup("Letter", new CImage("p", "C:\\none\\b.xxx", 1, 0, 0, kNoImage), 0);
   doc->desktop.AddTail(scan);
   doc->desktop.AddTail(other);
+  // A main window for the title.
+  HWND frameWindow = CreateWindowA("STATIC", "Tessory", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  CWnd frame;
+  frame.Attach(frameWindow);
+  app.m_pMainWnd = &frame;
   bool findGreyWhenEmpty = false, findEnabledWithText = false;
   std::string shot;
   runDialog("Search...", ID_EDIT_SEARCH, [&](HWND dialog) {
@@ -497,6 +502,9 @@ TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
   char mru[64] = {};
   GetPrivateProfileStringA("Search", "MRU", "", mru, sizeof mru, profile.c_str());
   EXPECT_STREQ(mru, "COPY OF");
+  char caption[64] = {};
+  GetWindowTextA(frameWindow, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Tessory - Search Results");
 
   // Nothing found: the message, and the text shown selected next time.
   std::string shown;
@@ -515,6 +523,11 @@ TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Search string not found in any document.");
   EXPECT_EQ(scan->searchMark, 0);
+  GetWindowTextA(frameWindow, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Tessory - Search Results");
+  app.m_pMainWnd = nullptr;
+  frame.Detach();
+  DestroyWindow(frameWindow);
 }
 
 // Text files: the first 100,000 bytes of each, owners marked, orphans not.
