@@ -104,6 +104,11 @@ void CALLBACK actOnDialog(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = FindWindowA(nullptr, pendingDialogCaption);
   if (!dialog || !pendingDialogAction) return;
   KillTimer(nullptr, id);
+  // Out of the way of other tests' windows on the shared display.
+  RECT r;
+  GetWindowRect(dialog, &r);
+  SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left), GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top),
+               0, 0, SWP_NOSIZE | SWP_NOZORDER);
   auto* run = pendingDialogAction;
   pendingDialogAction = nullptr;
   (*run)(dialog);
@@ -111,7 +116,7 @@ void CALLBACK actOnDialog(HWND, UINT, UINT_PTR id, DWORD) {
 
 // Other tests' windows share the display: this one on top, fully painted.
 void showAndShoot(HWND window, const std::string& path) {
-  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   pumpUntil([] { return false; }, 200);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
