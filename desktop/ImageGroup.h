@@ -36,6 +36,12 @@ class CImageGroup : public CObject {
   BOOL RenderPage(HDC dc, int number, int percent, int brightness, int contrast);
   BOOL CopyImage();
 
+  // Text: recognised once (page files and the plain text file textPath),
+  // then exported as asked; exportCode -1 only recognises.
+  BOOL RecognizeText(int exportCode, const char* exportPath);
+  HGLOBAL ReadText(int exportCode);
+  BOOL CopyText();
+
   void DeleteTextFiles();
   void ForgetTextFile() { textPath[0] = '\0'; }
   void DeleteOwnedFiles();

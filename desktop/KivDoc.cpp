@@ -82,12 +82,11 @@ CKivDoc::CKivDoc()
       faxDirect(0),
       lastActionCompleted(0),
       scanRequester(nullptr) {
-  // The OCR engine arrives with text recognition: until then it is not
-  // available, and its commands stay grey.
-  KivApp()->ocrAvailable = 0;
+  startOcrEngine();
 }
 
 CKivDoc::~CKivDoc() {
+  stopOcrEngine();
   deleteStacks();
   if (faxNames) ::GlobalFree(faxNames);
   if (faxMode) ::GlobalFree(faxMode);
@@ -521,13 +520,7 @@ void CKivDoc::OnProperties() {}
 void CKivDoc::OnCopyImage() {
   if (selectedCount != 1) return;
   CImageGroup* s = GetFirstSelected();
-  if (!s->LoadAllPages()) {
-    ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    ClearRedrawFlags();
-    s->redrawFlags = 0xFFFF;
-    UpdateAllViews(nullptr, kHintRepaintChanged);
-    return;
-  }
+  if (!loadSelectedStack(s)) return;
   CWaitCursor wait;
   if (!s->CopyImage()) ShowMessageBox(IDP_COPY_FAILED, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -753,8 +746,6 @@ void CKivDoc::OnAcquireSamples() {
 }
 
 BOOL CKivDoc::DoScan() { return lastActionCompleted; }
-BOOL CKivDoc::DoSaveImage() { return lastActionCompleted; }
-BOOL CKivDoc::DoSaveText() { return lastActionCompleted; }
 BOOL CKivDoc::DoFax() { return lastActionCompleted; }
 BOOL CKivDoc::DoMail() { return lastActionCompleted; }
 BOOL CKivDoc::DoCopyMachine() { return lastActionCompleted; }
@@ -916,6 +907,11 @@ BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
   ON_COMMAND(ID_HELP_CONTENTS, OnHelpContents)
   ON_COMMAND(ID_HELP_SEARCH, OnHelpSearch)
   ON_COMMAND(ID_SEND_TO_LOFREY, OnSendToLofrey)
+  ON_COMMAND(ID_FILE_SAVE_TEXT_AS, OnSaveTextAs)
+  ON_COMMAND(ID_FILE_SAVE_IMAGE_AS, OnSaveImageAs)
+  ON_COMMAND(ID_EDIT_COPY_TEXT, OnCopyText)
+  ON_COMMAND(ID_FILE_OCR_SETUP, OnOcrSetup)
+  ON_COMMAND(ID_EDIT_SEARCH, OnSearchInFolders)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW_SCAN, ID_IMAGE_CROP, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_PRINT, ID_EDIT_SELECT_ALL, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI(ID_SEND_TO_LOFREY, OnUpdateCommand)

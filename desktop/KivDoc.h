@@ -81,6 +81,13 @@ class CKivDoc : public CDocument {
   void ReportSaveLoadException(const char* path, CException* e, BOOL saving, UINT defaultPromptId) override;
   BOOL SaveModified() override;
 
+  // Search marks: cleared, and set on the stacks that own a text file.
+  void ClearSearchMarks();
+  BOOL MarkStacksWithText(const char* path);
+
+  // The Save OCR Text As filter: the formats the engine offers.
+  static CString TextSaveFilter();
+
   // The folder the view shows (-1: the search results).
   int CurrentFolderId() const;
 
@@ -119,6 +126,11 @@ class CKivDoc : public CDocument {
   void OnHelpContents();
   void OnHelpSearch();
   void OnSendToLofrey();
+  void OnSaveTextAs();
+  void OnSaveImageAs();
+  void OnCopyText();
+  void OnOcrSetup();
+  void OnSearchInFolders();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -129,6 +141,10 @@ class CKivDoc : public CDocument {
   void imageOperation(BOOL (CImageGroup::*operation)(), UINT progressText, UINT failureText);
   void refreshBinButton();
   void deleteStacks();
+  void startOcrEngine();
+  void stopOcrEngine();
+  // Loads every page; on failure says so and redraws the stack.
+  BOOL loadSelectedStack(CImageGroup* stack);
   void saveArchive();
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);

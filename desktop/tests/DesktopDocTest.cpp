@@ -824,7 +824,7 @@ TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
       {{locked}, 0x00C2, false},
       {{large}, 0x0088, false},
       {{large}, 0x0008, true},
-      {{plain}, kOcrAvailable, false},
+      {{plain}, kOcrAvailable, true},  // the engine beside the test starts
       {{plain}, kMailAvailable, false},
       {{plain}, kBinNotEmpty, false},
   };

@@ -131,7 +131,7 @@ class KivProgram : public ::testing::Test {
     hadProfile = TempFolder::exists(profilePath());
     if (hadProfile) savedProfile = readText(profilePath());
     DeleteFileA(profilePath().c_str());
-    for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat"})
+    for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat", "CALDEV32.dll", "Tincor32.dll"})
       install(file);
   }
   void TearDown() override {
