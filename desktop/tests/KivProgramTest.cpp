@@ -131,6 +131,8 @@ class KivProgram : public ::testing::Test {
     hadProfile = TempFolder::exists(profilePath());
     if (hadProfile) savedProfile = readText(profilePath());
     DeleteFileA(profilePath().c_str());
+    // No start-up splash over the window the tests read.
+    WritePrivateProfileStringA("General", "KIVSplashTimeout", "-1", profilePath().c_str());
     for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat"})
       install(file);
   }
@@ -261,8 +263,8 @@ TEST_F(KivProgram, LocalInterfaceComesFromKivLocalOrFallsBackToItsOwn) {
 }
 
 TEST_F(KivProgram, CustomBackgroundReplacesTheDeskAndABrokenOneIsIgnored) {
-  // A small red picture.
-  const int w = 40, h = 30, stride = (w * 3 + 3) & ~3;
+  // A red picture; the frame fits itself to it.
+  const int w = 400, h = 300, stride = (w * 3 + 3) & ~3;
   std::vector<unsigned char> file(54 + stride * h, 0);
   BITMAPFILEHEADER f = {0x4D42, static_cast<DWORD>(file.size()), 0, 0, 54};
   BITMAPINFOHEADER info = {40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
