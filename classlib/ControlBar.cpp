@@ -16,9 +16,10 @@ CFrameWnd* CControlBar::GetParentFrame() const {
   return parent && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent) : nullptr;
 }
 
-BOOL CControlBar::CreateBar(DWORD exStyle, const char* className, DWORD style, CWnd* parent, UINT id) {
+BOOL CControlBar::CreateBar(DWORD exStyle, const char* className, DWORD style, DWORD controlStyle, CWnd* parent,
+                            UINT id) {
   m_dwStyle = style & CBRS_ALL;
-  if (!CreateEx(exStyle, className, nullptr, (style & ~CBRS_ALL) | WS_CHILD, 0, 0, 0, 0,
+  if (!CreateEx(exStyle, className, nullptr, (style & ~CBRS_ALL) | controlStyle | WS_CHILD, 0, 0, 0, 0,
                 parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
     return FALSE;
   if (CFrameWnd* frame = GetParentFrame()) frame->AddControlBar(this);

@@ -27,8 +27,12 @@ class CFrameWnd;
 #define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
 
 #define ID_SEPARATOR 0
+#ifndef ID_VIEW_TOOLBAR
 #define ID_VIEW_TOOLBAR 0xE800
+#endif
+#ifndef ID_VIEW_STATUS_BAR
 #define ID_VIEW_STATUS_BAR 0xE801
+#endif
 #define AFX_IDW_CONTROLBAR_FIRST 0xE800
 #define AFX_IDW_CONTROLBAR_LAST 0xE8FF
 #define AFX_IDS_IDLEMESSAGE 0xE001
@@ -57,9 +61,10 @@ class CControlBar : public CWnd {
   DWORD m_dwDockStyle;
 
  protected:
-  // Creates the window (the bar style taken out of style) and registers
-  // the bar with its frame.
-  BOOL CreateBar(DWORD exStyle, const char* className, DWORD style, CWnd* parent, UINT id);
+  // Creates the window and registers the bar with its frame. The low word
+  // of style is the bar style; the control's own styles, which share that
+  // word, come in controlStyle.
+  BOOL CreateBar(DWORD exStyle, const char* className, DWORD style, DWORD controlStyle, CWnd* parent, UINT id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };

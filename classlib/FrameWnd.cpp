@@ -75,7 +75,7 @@ CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive
 void CFrameWnd::LayoutBars(RECT& client) {
   for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
-    if (!bar->m_hWnd || !bar->IsWindowVisible()) continue;
+    if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE)) continue;
     const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
     const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
     const CSize size = bar->CalcFixedLayout(TRUE, horizontal);
@@ -130,7 +130,7 @@ void CFrameWnd::SaveBarState(const char* name) const {
     CString section;
     section.Format("%s-Bar%d", name, index++);
     app->WriteProfileInt(section, "BarID", bar->GetDlgCtrlID());
-    app->WriteProfileInt(section, "Visible", bar->IsWindowVisible() ? 1 : 0);
+    app->WriteProfileInt(section, "Visible", (bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
   }
   CString summary;
   summary.Format("%s-Summary", name);
@@ -174,7 +174,7 @@ void CFrameWnd::SetMessageText(UINT id) {
 
 void CFrameWnd::OnBarCheck(UINT id) {
   CControlBar* bar = GetControlBar(id);
-  if (bar) ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+  if (bar) ShowControlBar(bar, !(bar->GetStyle() & WS_VISIBLE), FALSE);
 }
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui) {
@@ -183,7 +183,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui) {
     ui->ContinueRouting();
     return;
   }
-  ui->SetCheck(bar->IsWindowVisible() ? 1 : 0);
+  ui->SetCheck((bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
 void CFrameWnd::OnMenuSelect(UINT id, UINT flags, HMENU menu) {

@@ -9,7 +9,8 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&controls);
-  return CreateBar(0, STATUSCLASSNAMEA, style | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, parent, id);
+  return CreateBar(0, STATUSCLASSNAMEA, style, SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                   parent, id);
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {

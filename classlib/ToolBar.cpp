@@ -34,9 +34,9 @@ CToolBar::~CToolBar() {
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&controls);
-  DWORD windowStyle = style | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
-  if (style & CBRS_TOOLTIPS) windowStyle |= TBSTYLE_TOOLTIPS;
-  if (!CreateBar(0, TOOLBARCLASSNAMEA, windowStyle, parent, id)) return FALSE;
+  // Tips always: the bar style may ask for them after creation.
+  const DWORD controlStyle = TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+  if (!CreateBar(0, TOOLBARCLASSNAMEA, style, controlStyle, parent, id)) return FALSE;
   SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   return TRUE;
 }
@@ -110,8 +110,3 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
     state.DoUpdate(target, disableIfNoHandler);
   }
 }
-
-LRESULT CToolBar::OnNotifyHotItem(WPARAM, LPARAM) { return Default(); }
-
-BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-END_MESSAGE_MAP()

@@ -28,10 +28,6 @@ class CToolBar : public CControlBar {
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
- protected:
-  LRESULT OnNotifyHotItem(WPARAM, LPARAM);
-  DECLARE_MESSAGE_MAP()
-
  private:
   HIMAGELIST images;
 };

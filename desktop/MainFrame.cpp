@@ -32,8 +32,8 @@ CString loadString(UINT id) {
   return text;
 }
 
-// The bars whose visibility the bar state keeps, by control id.
-const UINT kStateBars[] = {ID_VIEW_STATUS_BAR};
+// Pane 0 takes command prompts and the progress line; pane 1 the image counts.
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_IMAGES};
 
 }  // namespace
 
@@ -42,9 +42,7 @@ CMainFrame::CMainFrame()
       maxTrackSize{kNoBackgroundLimit, kNoBackgroundLimit},
       savedPaneInfo{0, 0, 0},
       progressRect{0, 0, 0, 0},
-      progressX(0),
-      statusBar(nullptr),
-      paneZeroStyle(SBT_NOBORDERS) {}
+      progressX(0) {}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -99,14 +97,18 @@ void CMainFrame::FitToBackground(CREATESTRUCTA* cs) {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-  ::InitCommonControlsEx(&controls);
-  statusBar = ::CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_hWnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ID_VIEW_STATUS_BAR)),
-                                AfxGetInstanceHandle(), nullptr);
-  if (!statusBar) return -1;
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  if (!statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_VIEW_STATUS_BAR) ||
+      !statusBar.SetIndicators(kIndicators, 2))
+    return -1;
   SetStatusText(nullptr);
+  EnableDocking(CBRS_ALIGN_ANY);
+  if (!toolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, ID_VIEW_TOOLBAR) || !toolBar.LoadToolBar(IDR_MAINFRAME))
+    return -1;
+  toolBar.SetWindowText(loadString(IDS_TOOLBAR));
+  toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  toolBar.EnableDocking(CBRS_ALIGN_ANY);
+  RecalcLayout();
 
   const int splashTimeout = static_cast<int>(KivApp()->GetProfileInt("General", "KIVSplashTimeout", 4000));
   if (splashTimeout >= 0) splash.Show("KIVSPLASH", splashTimeout);
@@ -129,65 +131,37 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
   return 0;
 }
 
-void CMainFrame::LayoutBars(RECT& client) {
-  if (!statusBar || !::IsWindowVisible(statusBar)) return;
-  ::SendMessageA(statusBar, WM_SIZE, 0, 0);
-  RECT bar = {};
-  ::GetWindowRect(statusBar, &bar);
-  // Pane 1 is as wide as its indicator string; pane 0 takes the rest.
-  CString indicator = loadString(ID_INDICATOR_IMAGES);
-  HDC dc = ::GetDC(statusBar);
-  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(statusBar, WM_GETFONT, 0, 0)));
-  SIZE extent = {};
-  ::GetTextExtentPoint32A(dc, indicator, indicator.GetLength(), &extent);
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(statusBar, dc);
-  const int grip = ::GetSystemMetrics(SM_CXVSCROLL);
-  const int panes[2] = {client.right - extent.cx - 8 - grip, -1};
-  ::SendMessageA(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(panes));
-  client.bottom -= bar.bottom - bar.top;
-}
-
 // Status bar ------------------------------------------------------------------
 
 void CMainFrame::SetStatusText(const char* text) {
-  if (!statusBar) return;
-  CString idle;
-  if (!text) idle = loadString(IDS_IDLE_MESSAGE);
-  ::SendMessageA(statusBar, SB_SETTEXTA, 0 | paneZeroStyle,
-                 reinterpret_cast<LPARAM>(text ? text : static_cast<const char*>(idle)));
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, text ? CString(text) : loadString(IDS_IDLE_MESSAGE));
 }
 
 void CMainFrame::SetStatusTextId(UINT stringId) { SetStatusText(loadString(stringId)); }
 
 void CMainFrame::SetCountText(const char* text) {
-  if (statusBar) ::SendMessageA(statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-}
-
-void CMainFrame::repaintStatusBar() {
-  if (!statusBar) return;
-  ::InvalidateRect(statusBar, nullptr, TRUE);
-  ::UpdateWindow(statusBar);
+  if (statusBar.m_hWnd) statusBar.SetPaneText(1, text);
 }
 
 void CMainFrame::BeginStatusProgress(UINT stringId) {
-  int parts[2] = {};
-  ::SendMessageA(statusBar, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-  savedPaneInfo = PaneInfo{0, paneZeroStyle, parts[0]};
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, loadString(stringId), FALSE);
+  statusBar.GetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style, savedPaneInfo.width);
   // Without its no-borders style the pane shows a sunken frame.
-  paneZeroStyle &= ~static_cast<UINT>(SBT_NOBORDERS);
-  SetStatusText(loadString(stringId));
-  repaintStatusBar();
-  ::SendMessageA(statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&progressRect));
+  statusBar.SetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style & ~static_cast<UINT>(SBPS_NOBORDERS),
+                        savedPaneInfo.width);
+  statusBar.RedrawWindow();
+  statusBar.GetItemRect(0, &progressRect);
   ::InflateRect(&progressRect, -1, -1);
   progressX = progressRect.left;
 }
 
 void CMainFrame::DrawStatusProgress(int percent) {
-  if (!statusBar) return;
+  if (!statusBar.m_hWnd) return;
   const int target = progressRect.left + (progressRect.right - progressRect.left) * percent / 100;
   if (progressX >= target) return;
-  HDC dc = ::GetDC(statusBar);
+  HDC dc = ::GetDC(statusBar.m_hWnd);
   HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
   HGDIOBJ oldPen = ::SelectObject(dc, pen);
   const int oldMode = ::SetROP2(dc, R2_NOTMASKPEN);
@@ -198,22 +172,15 @@ void CMainFrame::DrawStatusProgress(int percent) {
   ::SetROP2(dc, oldMode);
   ::SelectObject(dc, oldPen);
   ::DeleteObject(pen);
-  ::ReleaseDC(statusBar, dc);
+  ::ReleaseDC(statusBar.m_hWnd, dc);
 }
 
 void CMainFrame::EndStatusProgress() {
-  paneZeroStyle = savedPaneInfo.style;
-  SetStatusText(nullptr);
-  repaintStatusBar();
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, loadString(IDS_IDLE_MESSAGE), FALSE);
+  statusBar.SetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style, savedPaneInfo.width);
+  statusBar.RedrawWindow();
 }
-
-void CMainFrame::OnToggleStatusBar() {
-  if (!statusBar) return;
-  ::ShowWindow(statusBar, ::IsWindowVisible(statusBar) ? SW_HIDE : SW_SHOW);
-  RecalcLayout();
-}
-
-void CMainFrame::OnUpdateStatusBar(CCmdUI* ui) { ui->SetCheck(statusBar && ::IsWindowVisible(statusBar)); }
 
 // Bars of later parts of the program, and the bar state ----------------------
 
@@ -223,46 +190,22 @@ UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return 0; }
 
 void CMainFrame::saveBarState() {
   CKivApp* app = KivApp();
-  int index = 0;
-  for (UINT id : kStateBars) {
-    HWND bar = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-    if (!bar) continue;
-    CString section;
-    section.Format("Toolbar-Bar%d", index++);
-    app->WriteProfileInt(section, "BarID", static_cast<int>(id));
-    app->WriteProfileInt(section, "Visible", ::IsWindowVisible(bar) ? 1 : 0);
-  }
-  app->WriteProfileInt("Toolbar-Summary", "Bars", index);
-}
-
-void CMainFrame::RestoreBarState() {
-  CKivApp* app = KivApp();
-  const int count = static_cast<int>(app->GetProfileInt("Toolbar-Summary", "Bars", 0));
-  for (int i = 0; i < count; ++i) {
-    CString section;
-    section.Format("Toolbar-Bar%d", i);
-    const int id = static_cast<int>(app->GetProfileInt(section, "BarID", 0));
-    HWND bar = id ? ::GetDlgItem(m_hWnd, id) : nullptr;
-    if (bar) ::ShowWindow(bar, app->GetProfileInt(section, "Visible", 1) ? SW_SHOW : SW_HIDE);
-  }
-  RecalcLayout();
-}
-
-void CMainFrame::OnClose() {
-  CWaitCursor wait;
-  CKivApp* app = KivApp();
   // The command bar's folder mode and the speed bar arrive with those bars.
   app->WriteProfileInt("MainFrame", "ViewFolders", 0);
   app->WriteProfileInt("MainFrame", "SpeedBar", 0);
+  SaveBarState("Toolbar");
+}
+
+void CMainFrame::RestoreBarState() { LoadBarState("Toolbar"); }
+
+void CMainFrame::OnClose() {
+  CWaitCursor wait;
   saveBarState();
   CFrameWnd::OnClose();
 }
 
 BOOL CMainFrame::OnQueryEndSession() {
   if (!CFrameWnd::OnQueryEndSession()) return FALSE;
-  CKivApp* app = KivApp();
-  app->WriteProfileInt("MainFrame", "ViewFolders", 0);
-  app->WriteProfileInt("MainFrame", "SpeedBar", 0);
   saveBarState();
   return TRUE;
 }
@@ -426,6 +369,4 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_QUERYNEWPALETTE()
   ON_WM_PALETTECHANGED()
   ON_MESSAGE(WM_KIV_LOADFILE, OnLoadFileRequest)
-  ON_COMMAND(ID_VIEW_STATUS_BAR, OnToggleStatusBar)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateStatusBar)
 END_MESSAGE_MAP()

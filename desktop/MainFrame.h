@@ -6,6 +6,8 @@
 #include "ClassLib.h"
 #include "DocView.h"
 #include "SplashWnd.h"
+#include "StatusBar.h"
+#include "ToolBar.h"
 #include "TreeCtrl.h"
 
 class CImageGroup;
@@ -17,7 +19,6 @@ class CMainFrame : public CFrameWnd {
   CMainFrame();
   ~CMainFrame() override;
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-  void LayoutBars(RECT& client) override;
 
   // Size and place that show the whole background picture: into the
   // creation record, or (none) onto the window itself.
@@ -41,12 +42,14 @@ class CMainFrame : public CFrameWnd {
   // The folder tree of the command bar, or none.
   CTreeCtrl* GetFolderTree() const { return folderTree; }
   void SetFolderTree(CTreeCtrl* tree) { folderTree = tree; }
-  HWND GetStatusBar() const { return statusBar; }
+  HWND GetStatusBar() const { return statusBar.m_hWnd; }
 
   // Fields, in this order.
   SIZE minTrackSize;
   SIZE maxTrackSize;
   CSplashWnd splash;
+  CStatusBar statusBar;
+  CToolBar toolBar;
   struct PaneInfo {
     UINT id;
     UINT style;
@@ -68,16 +71,11 @@ class CMainFrame : public CFrameWnd {
   BOOL OnQueryNewPalette();
   void OnPaletteChanged(CWnd* wnd);
   LRESULT OnLoadFileRequest(WPARAM faxFlag, LPARAM);
-  void OnToggleStatusBar();
-  void OnUpdateStatusBar(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:
   void endDrag();
   void saveBarState();
   int dropOn(POINT screen, CImageGroup* dragged);
-  void repaintStatusBar();
-  HWND statusBar;
-  UINT paneZeroStyle;
   CTreeCtrl* folderTree = nullptr;
 };

@@ -464,6 +464,64 @@ TEST_F(DesktopView, MenusCarryTheProgramNameAndHideTheUnusedCommand) {
   EXPECT_FALSE(IsWindowVisible(frame->GetStatusBar()));
 }
 
+TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
+  openFrame();
+  CToolBar& bar = frame->toolBar;
+  ASSERT_EQ(bar.GetCount(), 28);
+  const UINT ids[] = {32777, 32817, 32796, 32795, 0, 32793, 32794, 0, 32797, 32798, 0, 32861, 32780, 32816,
+                      32829, 0, 57609, 57607, 32818, 32785, 32786, 0, 32788, 32789, 32792, 0, 32826, 32814};
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(bar.GetItemID(i), ids[i]) << i;
+  char text[64] = "";
+  GetWindowTextA(bar.m_hWnd, text, sizeof text);
+  EXPECT_STREQ(text, "Toolbar");
+  RECT button;
+  bar.GetItemRect(0, &button);
+  EXPECT_GE(button.right - button.left, 24);
+  EXPECT_GE(button.bottom - button.top, 24);
+  // The toolbar across the top, the status bar along the bottom, the view between.
+  RECT barArea, statusArea, viewArea;
+  bar.GetWindowRect(&barArea);
+  frame->statusBar.GetWindowRect(&statusArea);
+  view->GetWindowRect(&viewArea);
+  EXPECT_EQ(viewArea.top, barArea.bottom);
+  EXPECT_EQ(viewArea.bottom, statusArea.top);
+  // Buttons follow the commands' update handlers.
+  std::vector<CImageGroup*> s = addStacks(2);
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_FILE_PRINT));
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_FILE_NEW_SCAN));
+  doc->SelectOnly(s[0]);
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_FILE_PRINT));
+  // Tips and prompts from the commands' strings.
+  NMTTDISPINFOA tip = {};
+  tip.hdr.idFrom = ID_FILE_PRINT;
+  tip.hdr.code = TTN_GETDISPINFOA;
+  frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_STREQ(tip.lpszText, "Print");
+  frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_FILE_PRINT, MF_STRING), reinterpret_cast<LPARAM>(frame->GetMenu()->m_hMenu));
+  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "Prints the selected image");
+  frame->SendMessage(WM_EXITMENULOOP);
+  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "For Help, press F1");
+  // Hidden, the toolbar gives its room to the view, and stays hidden at the next start.
+  frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(bar.IsWindowVisible());
+  RECT client;
+  frame->GetClientRect(&client);
+  view->GetWindowRect(&viewArea);
+  frame->ScreenToClient(&viewArea);
+  EXPECT_EQ(viewArea.top, client.top);
+  frame->SendMessage(WM_CLOSE);
+  frame = nullptr;
+  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 2u);
+  doc = std::make_unique<CKivDoc>();
+  openFrame();
+  EXPECT_TRUE(frame->toolBar.IsWindowVisible());
+  frame->RestoreBarState();
+  EXPECT_FALSE(frame->toolBar.IsWindowVisible());
+  EXPECT_TRUE(frame->statusBar.IsWindowVisible());
+}
+
 TEST_F(DesktopView, SplashShowsTheStartPictureUntilItsTimerOrAClick) {
   HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
   ASSERT_NE(pictures, nullptr);
@@ -535,6 +593,8 @@ TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
     if (i != 7) writePage(path, 120 + 20 * (i % 3), 160, RGB(250, 248, 240), inks[i % 4]);
     CImageGroup* s = stack(title, i % 4 == 1 ? 3 : 1, path.c_str());
     s->GetFirstPage()->readOnly = i == 4 ? 1 : 0;
+    // The missing file is found missing when the page is first loaded.
+    if (i == 7) s->LoadAllPages();
     doc->desktop.AddTail(s);
   }
   doc->UpdateAllViews(nullptr, kHintRelayout);
