@@ -81,21 +81,8 @@ def no_drop():
 
 
 def cursor_file(path, c, hotspot):
-    size = c.w
-    xor = bytearray()
-    mask = bytearray()
-    stride = ((size + 31) // 32) * 4
-    for y in range(size - 1, -1, -1):
-        row = bytearray(stride)
-        for x in range(size):
-            r, g, b = c.get(x, y)
-            clear = (r, g, b) == MAGENTA
-            xor += bytes((0, 0, 0, 0)) if clear else bytes((b, g, r, 255))
-            if clear:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    data = info + bytes(xor) + bytes(mask)
+    """A cursor file: an icon image with its hot spot in the directory entry."""
+    size, data = pictures.icon_image(c)
     head = struct.pack('<HHH', 0, 2, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, hotspot[0], hotspot[1], len(data), 22)
     with open(path, 'wb') as f:
         f.write(head + data)

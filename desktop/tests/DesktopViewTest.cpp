@@ -360,7 +360,8 @@ TEST_F(DesktopView, DroppedFilesAndHandedOverFilesBecomeStacks) {
 
 TEST_F(DesktopView, ProgressLineOnlyGrowsAndMasksTheBarWithYellow) {
   openFrame();
-  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 700, 500, SWP_NOACTIVATE);
+  // The bar's own pixels are read: the frame need not be on top.
+  ::SetWindowPos(frame->m_hWnd, nullptr, 0, 0, 700, 500, SWP_NOACTIVATE | SWP_NOZORDER);
   frame->UpdateWindow();
   HWND bar = frame->GetStatusBar();
   frame->BeginStatusProgress(IDS_LOADING_IMAGE);
@@ -605,6 +606,8 @@ TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
   frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   pumpUntil([] { return false; }, 300);
   EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-desktop.bmp")));
+  // Tests beside this one point the mouse at windows of their own.
+  ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   frame->DestroyWindow();
   frame = nullptr;
   app.background.DeleteObject();

@@ -187,6 +187,8 @@ class KivProgram : public ::testing::Test {
       ReleaseDC(nullptr, screen);
       return colour != RGB(255, 255, 255) && colour != RGB(0, 0, 0);
     }, 3000);
+    // Tests beside this one point the mouse at windows of their own.
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return colour;
   }
 
