@@ -11,9 +11,9 @@ import os
 import struct
 import sys
 
-_spec = importlib.util.spec_from_file_location('pictures', os.path.join(os.path.dirname(__file__), 'make-pictures.py'))
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
+_found = importlib.util.spec_from_file_location('pictures', os.path.join(os.path.dirname(__file__), 'make-pictures.py'))
+pictures = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(pictures)
 Canvas, MAGENTA = pictures.Canvas, pictures.MAGENTA
 INK, PAPER, PAPER_SHADE, TEAL, RED = pictures.INK, pictures.PAPER, pictures.PAPER_SHADE, pictures.TEAL, pictures.RED
 
