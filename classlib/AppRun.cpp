@@ -1,5 +1,6 @@
 // The program side of the application object: message loop, resources,
 // dialog colour and profile.
+#include "DocView.h"
 #include "Exceptions.h"
 #include "WinApp.h"
 #include "Wnd.h"
@@ -46,7 +47,12 @@ int CWinApp::Run() {
   return -1;
 }
 
-BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+BOOL CWinApp::OnIdle(LONG count) {
+  // The main frame's bars follow their commands' state.
+  if (count == 0 && m_pMainWnd && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+    static_cast<CFrameWnd*>(m_pMainWnd)->OnIdleUpdateCmdUI();
+  return FALSE;
+}
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
   for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {

@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Wnd.h"
 
+class CControlBar;
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
@@ -170,8 +171,25 @@ class CFrameWnd : public CWnd {
   virtual CDocument* GetActiveDocument();
   // Places the bars (LayoutBars) and gives the rest to the view.
   virtual void RecalcLayout(BOOL notify = TRUE);
-  // Bars take their room from client; the view gets what is left.
+  // Bars take their room from client; the view gets what is left. The
+  // visible control bars go in creation order, each along its edge.
   virtual void LayoutBars(RECT& client);
+
+  // Control bars (they register themselves when created).
+  void AddControlBar(CControlBar* bar);
+  void RemoveControlBar(CControlBar* bar);
+  CControlBar* GetControlBar(UINT id) const;
+  void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+  // Sides bars may dock on; bars never float here.
+  void EnableDocking(DWORD sides) { m_dwDockSides = sides; }
+  // Which bars are visible, in the profile's sections "<name>-Bar<n>".
+  void SaveBarState(const char* name) const;
+  void LoadBarState(const char* name);
+  // The bars' controls brought up to date (the program's idle time).
+  virtual void OnIdleUpdateCmdUI();
+  // Pane 0 of the status bar: a text, or the first line of a command's string.
+  void SetMessageText(const char* text);
+  void SetMessageText(UINT id);
   // Every view's OnInitialUpdate, the first view active, then shown.
   virtual void InitialUpdateFrame(CDocument* document, BOOL makeVisible);
   virtual void ActivateFrame(int cmdShow = -1);
@@ -179,8 +197,12 @@ class CFrameWnd : public CWnd {
   // The active view (and through it the document), the frame, the application.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void PostNcDestroy() override;
+  // The frame's accelerators (the table of its resource id).
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   UINT m_nIDHelp;
+  HACCEL m_hAccelTable;
+  DWORD m_dwDockSides;
 
  protected:
   int OnCreate(LPCREATESTRUCTA cs);
@@ -190,8 +212,14 @@ class CFrameWnd : public CWnd {
   BOOL OnQueryEndSession();
   void OnEndSession(BOOL ending);
   void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnBarCheck(UINT id);
+  void OnUpdateControlBarMenu(CCmdUI* ui);
+  void OnMenuSelect(UINT id, UINT flags, HMENU menu);
+  void OnExitMenuLoop(BOOL);
 
   CView* m_pViewActive;
+  CPtrList m_listControlBars;
   HMENU m_hMenuDefault;
   DECLARE_MESSAGE_MAP()
 };

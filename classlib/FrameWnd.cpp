@@ -1,10 +1,12 @@
+#include "ControlBar.h"
 #include "DocView.h"
 #include "Menu.h"
+#include "StatusBar.h"
 #include "WinApp.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
-CFrameWnd::CFrameWnd() : m_nIDHelp(0), m_pViewActive(nullptr), m_hMenuDefault(nullptr) {}
+CFrameWnd::CFrameWnd() : m_nIDHelp(0), m_hAccelTable(nullptr), m_dwDockSides(0), m_pViewActive(nullptr), m_hMenuDefault(nullptr) {}
 
 CFrameWnd::~CFrameWnd() = default;
 
@@ -26,6 +28,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     m_hMenuDefault = nullptr;
     return FALSE;
   }
+  HINSTANCE accelModule = AfxFindResourceHandle(menuName, reinterpret_cast<LPCSTR>(RT_ACCELERATOR));
+  m_hAccelTable = ::LoadAcceleratorsA(accelModule, menuName);
   HICON icon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(resourceId));
   if (icon) SetIcon(icon, TRUE);
   return TRUE;
@@ -68,7 +72,168 @@ void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
 
 CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::LayoutBars(RECT&) {}
+void CFrameWnd::LayoutBars(RECT& client) {
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE)) continue;
+    const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
+    const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+    const CSize size = bar->CalcFixedLayout(TRUE, horizontal);
+    RECT place = client;
+    if (align & CBRS_ALIGN_TOP) {
+      place.bottom = place.top + size.cy;
+      client.top = place.bottom;
+    } else if (align & CBRS_ALIGN_BOTTOM) {
+      place.top = place.bottom - size.cy;
+      client.bottom = place.top;
+    } else if (align & CBRS_ALIGN_LEFT) {
+      place.right = place.left + size.cx;
+      client.left = place.right;
+    } else if (align & CBRS_ALIGN_RIGHT) {
+      place.left = place.right - size.cx;
+      client.right = place.left;
+    } else {
+      continue;
+    }
+    ::MoveWindow(bar->m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+  }
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar) {
+  if (!m_listControlBars.Find(bar)) m_listControlBars.AddTail(bar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar) {
+  if (POSITION pos = m_listControlBars.Find(bar)) m_listControlBars.RemoveAt(pos);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const {
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (bar->m_hWnd && static_cast<UINT>(bar->GetDlgCtrlID()) == id) return bar;
+  }
+  return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
+  if (!bar || !bar->m_hWnd) return;
+  bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  if (!delay) RecalcLayout();
+}
+
+void CFrameWnd::SaveBarState(const char* name) const {
+  CWinApp* app = AfxGetApp();
+  int index = 0;
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (!bar->m_hWnd) continue;
+    CString section;
+    section.Format("%s-Bar%d", name, index++);
+    app->WriteProfileInt(section, "BarID", bar->GetDlgCtrlID());
+    app->WriteProfileInt(section, "Visible", (bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
+  }
+  CString summary;
+  summary.Format("%s-Summary", name);
+  app->WriteProfileInt(summary, "Bars", index);
+}
+
+void CFrameWnd::LoadBarState(const char* name) {
+  CWinApp* app = AfxGetApp();
+  CString summary;
+  summary.Format("%s-Summary", name);
+  const int count = static_cast<int>(app->GetProfileInt(summary, "Bars", 0));
+  for (int i = 0; i < count; ++i) {
+    CString section;
+    section.Format("%s-Bar%d", name, i);
+    CControlBar* bar = GetControlBar(app->GetProfileInt(section, "BarID", 0));
+    if (bar) ShowControlBar(bar, app->GetProfileInt(section, "Visible", 1) != 0, TRUE);
+  }
+  RecalcLayout();
+}
+
+void CFrameWnd::OnIdleUpdateCmdUI() {
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (bar->m_hWnd && bar->IsWindowVisible()) bar->OnUpdateCmdUI(this, TRUE);
+  }
+}
+
+void CFrameWnd::SetMessageText(const char* text) {
+  auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(ID_VIEW_STATUS_BAR));
+  if (bar && bar->GetCount() > 0) bar->SetPaneText(0, text);
+}
+
+void CFrameWnd::SetMessageText(UINT id) {
+  CString text;
+  if (id && text.LoadString(id)) {
+    const int end = text.Find('\n');
+    if (end >= 0) text = text.Left(end);
+  }
+  SetMessageText(text);
+}
+
+void CFrameWnd::OnBarCheck(UINT id) {
+  CControlBar* bar = GetControlBar(id);
+  if (bar) ShowControlBar(bar, !(bar->GetStyle() & WS_VISIBLE), FALSE);
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui) {
+  CControlBar* bar = GetControlBar(ui->m_nID);
+  if (!bar) {
+    ui->ContinueRouting();
+    return;
+  }
+  ui->SetCheck((bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
+}
+
+void CFrameWnd::OnMenuSelect(UINT id, UINT flags, HMENU menu) {
+  if (flags == 0xFFFF && !menu) {
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
+  } else if (!(flags & (MF_POPUP | MF_SEPARATOR)) && id) {
+    SetMessageText(id);
+  } else {
+    SetMessageText("");
+  }
+}
+
+void CFrameWnd::OnExitMenuLoop(BOOL) { SetMessageText(AFX_IDS_IDLEMESSAGE); }
+
+BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (header && (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW)) {
+    // A tool's tip: the second line of its command's string.
+    UINT id = static_cast<UINT>(header->idFrom);
+    if (header->code == TTN_GETDISPINFOA ? (reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags & TTF_IDISHWND)
+                                         : (reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags & TTF_IDISHWND))
+      id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+    CString text;
+    if (id && text.LoadString(id)) {
+      const int end = text.Find('\n');
+      text = end >= 0 ? text.Mid(end + 1) : CString();
+    }
+    if (header->code == TTN_GETDISPINFOA) {
+      auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+      lstrcpynA(info->szText, text, sizeof info->szText);
+      info->lpszText = info->szText;
+    } else {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+      ::MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, sizeof info->szText / sizeof info->szText[0]);
+      info->lpszText = info->szText;
+    }
+    *result = 0;
+    return TRUE;
+  }
+  if (header && header->code == TBN_HOTITEMCHANGE) {
+    // Fly-by prompt of the toolbar button under the mouse.
+    auto* hot = reinterpret_cast<NMTBHOTITEM*>(header);
+    if (hot->dwFlags & HICF_LEAVING) {
+      SetMessageText(AFX_IDS_IDLEMESSAGE);
+    } else {
+      SetMessageText(static_cast<UINT>(hot->idNew));
+    }
+  }
+  return CWnd::OnNotify(wParam, lParam, result);
+}
 
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
@@ -117,6 +282,12 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   CWinApp* app = AfxGetApp();
   return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable)
+    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg) != 0;
+  return CWnd::PreTranslateMessage(msg);
 }
 
 // Frames are made with new by their template or their owner.
@@ -190,4 +361,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_QUERYENDSESSION()
   ON_WM_ENDSESSION()
   ON_WM_INITMENUPOPUP()
+  ON_COMMAND_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, OnBarCheck)
+  ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, OnUpdateControlBarMenu)
+  CLASSLIB_MESSAGE(WM_MENUSELECT, self->OnMenuSelect(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam)))
+  CLASSLIB_MESSAGE(WM_EXITMENULOOP, self->OnExitMenuLoop(static_cast<BOOL>(c.wParam)))
 END_MESSAGE_MAP()

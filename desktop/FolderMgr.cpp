@@ -4,7 +4,7 @@
 
 #include "KivApp.h"
 #include "KivIds.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 
 IMPLEMENT_SERIAL(CFolderMgr, CObject, 1)
 

@@ -9,7 +9,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "KivView.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 
 CKivApp::CKivApp()
     : localLibrary(nullptr),
@@ -101,7 +101,7 @@ BOOL CKivApp::InitInstance() {
   }
   CMainFrame* frame = GetMainFrame();
   if (!frame) return FALSE;
-  frame->RestoreBarState("Toolbar");
+  frame->RestoreBarState();
 
   CKivCommandLineInfo commandLine;
   ParseCommandLine(commandLine);

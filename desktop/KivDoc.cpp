@@ -11,7 +11,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "LargeImageDlg.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 
 IMPLEMENT_DYNCREATE(CKivDoc, CDocument)
 
@@ -94,7 +94,7 @@ CKivDoc::~CKivDoc() {
 
 int CKivDoc::CurrentFolderId() const {
   CKivView* view = KivApp() ? KivApp()->GetActiveView() : nullptr;
-  return view ? view->folderId : 0;
+  return view ? view->ShownFolderId() : 0;
 }
 
 // Selection ----------------------------------------------------------------

@@ -30,13 +30,12 @@ void CKivDoc::OnSearchInFolders() {
   if (result == kSearchFound) {
     for (POSITION pos = GetFirstViewPosition(); pos;) {
       CView* view = GetNextView(pos);
-      if (view->IsKindOf(RUNTIME_CLASS(CKivView))) static_cast<CKivView*>(view)->folderId = -1;
-      view->Invalidate();
+      if (view->IsKindOf(RUNTIME_CLASS(CKivView))) static_cast<CKivView*>(view)->SelectFolder(-1);
     }
+    // The caption names the results also while no view shows them.
     CString name;
     name.LoadString(IDS_SEARCH_RESULTS);
     app->SetFrameTitle(name);
-    UpdateAllViews(nullptr, kHintRelayout);
   } else if (result == kSearchNotFound) {
     ShowMessageBox(IDP_SEARCH_NOT_FOUND, MB_OK | MB_ICONINFORMATION);
   }

@@ -1,7 +1,7 @@
 #include "ProgressRange.h"
 
 #include "KivApp.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 
 int CProgressRange::Map(int x) const {
   if (x1 == x0) return y0;
@@ -18,11 +18,7 @@ CProgressRange* head(CObList& stack) {
 
 void CKivApp::BeginProgress(int lo, int hi, UINT stringId) {
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  if (CMainFrame* frame = GetMainFrame()) {
-    CString text;
-    if (stringId) text.LoadString(stringId);
-    frame->BeginStatusProgress(text);
-  }
+  if (CMainFrame* frame = GetMainFrame()) frame->BeginStatusProgress(stringId);
   progressStack.AddHead(new CProgressRange(lo, hi, 0, 100));
 }
 

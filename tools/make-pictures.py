@@ -388,11 +388,9 @@ def art_desktop(c):
 
 
 def art_text(c):
-    c.rect(44, 52, 140, 180, PAPER)
-    for i, word in enumerate(('ABC', 'DEF', 'TEXT')):
-        c.text(56, 66 + 30 * i, word, 3, INK)
-    c.ring(128, 160, 30, 7, AMBER)
-    c.line(148, 182, 170, 206, 9, AMBER)
+    # a dark slot for the clip the program plays at (90, 90), 72 x 56
+    c.round_rect(82, 82, 170, 154, 8, (8, 22, 34))
+    c.frame(86, 86, 166, 150, TEAL_LIGHT)
 
 
 def art_colour(c):

@@ -16,7 +16,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "KivView.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 #include "ScreenShot.h"
 #include "TempFolder.h"
 
@@ -910,7 +910,7 @@ class SearchResults : public FolderTree {
     view = static_cast<CKivView*>(frame->CreateView(&context));
     ASSERT_NE(view, nullptr);
     frame->SetActiveView(view, FALSE);
-    view->folderId = -1;
+    view->searchResults = 1;
   }
   void TearDown() override {
     frame->SetActiveView(nullptr, FALSE);
@@ -938,7 +938,8 @@ TEST_F(SearchResults, SelectAllAndRemoveAllActOnTheStacksShown) {
   // Nothing comes back into the search results.
   doc->RetrieveLast();
   EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden"}));
-  view->folderId = 2;
+  view->searchResults = 0;
+  view->currentFolder = 2;
   doc->RetrieveLast();
   EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden", "found2", "found1"}));
   EXPECT_EQ(found1->folderId, 2);

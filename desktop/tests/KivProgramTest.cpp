@@ -131,6 +131,8 @@ class KivProgram : public ::testing::Test {
     hadProfile = TempFolder::exists(profilePath());
     if (hadProfile) savedProfile = readText(profilePath());
     DeleteFileA(profilePath().c_str());
+    // No start-up splash over the window the tests read.
+    WritePrivateProfileStringA("General", "KIVSplashTimeout", "-1", profilePath().c_str());
     for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat", "CALDEV32.dll", "Tincor32.dll"})
       install(file);
   }
@@ -185,6 +187,8 @@ class KivProgram : public ::testing::Test {
       ReleaseDC(nullptr, screen);
       return colour != RGB(255, 255, 255) && colour != RGB(0, 0, 0);
     }, 3000);
+    // Tests beside this one point the mouse at windows of their own.
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return colour;
   }
 
@@ -261,8 +265,8 @@ TEST_F(KivProgram, LocalInterfaceComesFromKivLocalOrFallsBackToItsOwn) {
 }
 
 TEST_F(KivProgram, CustomBackgroundReplacesTheDeskAndABrokenOneIsIgnored) {
-  // A small red picture.
-  const int w = 40, h = 30, stride = (w * 3 + 3) & ~3;
+  // A red picture; the frame fits itself to it.
+  const int w = 400, h = 300, stride = (w * 3 + 3) & ~3;
   std::vector<unsigned char> file(54 + stride * h, 0);
   BITMAPFILEHEADER f = {0x4D42, static_cast<DWORD>(file.size()), 0, 0, 54};
   BITMAPINFOHEADER info = {40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};

@@ -10,7 +10,7 @@
 #include "KivApp.h"
 #include "KivCommandLineInfo.h"
 #include "KivIds.h"
-#include "MainFrm.h"
+#include "MainFrame.h"
 #include "TempFolder.h"
 
 namespace {
@@ -44,15 +44,16 @@ TEST_F(KivServices, NestedProgressMapsTheInnerRangeOntoItsShare) {
   ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
   app.m_pMainWnd = frame;
   app.BeginProgress(0, 300, 0);
-  EXPECT_EQ(frame->GetShownProgress(), 0);
+  const RECT line = frame->progressRect;
+  const auto at = [&](int percent) { return line.left + (line.right - line.left) * percent / 100; };
+  EXPECT_EQ(frame->progressX, at(0));
   app.PushProgressRange(0, 100, 100, 200);
   app.SetProgress(50);
-  EXPECT_EQ(frame->GetShownProgress(), 49);
+  EXPECT_EQ(frame->progressX, at(49));
   app.PopProgressRange();
   app.SetProgress(150);
-  EXPECT_EQ(frame->GetShownProgress(), 50);
+  EXPECT_EQ(frame->progressX, at(50));
   app.EndProgress();
-  EXPECT_EQ(frame->GetShownProgress(), -1);
   EXPECT_TRUE(app.progressStack.IsEmpty());
   // An empty input range gives the start of its output.
   EXPECT_EQ(CProgressRange(5, 5, 33, 66).Map(5), 33);

@@ -1,0 +1,372 @@
+#include "MainFrame.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "DesktopItemWnd.h"
+#include "ImageGroup.h"
+#include "KivApp.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "KivView.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+namespace {
+
+constexpr DWORD kAddTitleStyle = 0x8000;
+constexpr int kNoBackgroundLimit = 32000;
+
+SIZE backgroundSize() {
+  BITMAP info = {};
+  CKivApp* app = KivApp();
+  if (app && app->background.GetSafeHandle() && ::GetObjectA(app->background.GetSafeHandle(), sizeof info, &info))
+    return SIZE{info.bmWidth, info.bmHeight};
+  return SIZE{0, 0};
+}
+
+CString loadString(UINT id) {
+  CString text;
+  if (id) text.LoadString(id);
+  return text;
+}
+
+// Pane 0 takes command prompts and the progress line; pane 1 the image counts.
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_IMAGES};
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : minTrackSize{610, 400},
+      maxTrackSize{kNoBackgroundLimit, kNoBackgroundLimit},
+      savedPaneInfo{0, 0, 0},
+      progressRect{0, 0, 0, 0},
+      progressX(0) {}
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+  cs.lpszClass = "KivMainWnd";
+  cs.style &= ~static_cast<LONG>(kAddTitleStyle);
+  FitToBackground(&cs);
+  return CFrameWnd::PreCreateWindow(cs);
+}
+
+void CMainFrame::FitToBackground(CREATESTRUCTA* cs) {
+  const SIZE picture = backgroundSize();
+  const int frameX = ::GetSystemMetrics(SM_CXFRAME), frameY = ::GetSystemMetrics(SM_CYFRAME);
+  minTrackSize = SIZE{610, 400};
+  const SIZE inner = picture.cx > 0 ? picture : SIZE{kNoBackgroundLimit, kNoBackgroundLimit};
+  maxTrackSize = SIZE{inner.cx + 2 * frameX,
+                      inner.cy + 2 * frameY + ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYMENU)};
+  RECT work = {};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  const int width = std::min<int>(workWidth, maxTrackSize.cx);
+  const int height = std::min<int>(workHeight, maxTrackSize.cy);
+  const int left = work.left + (workWidth - width) / 2;
+  const int top = work.top + (workHeight - height) / 2;
+  // Only a picture at least as large as the work area lets the frame be maximised.
+  const bool fits = workWidth <= maxTrackSize.cx && workHeight <= maxTrackSize.cy;
+  if (cs) {
+    cs->x = left;
+    cs->y = top;
+    cs->cx = width;
+    cs->cy = height;
+    if (!fits) {
+      cs->style &= ~static_cast<LONG>(WS_MAXIMIZEBOX | WS_MAXIMIZE);
+      CKivApp* app = KivApp();
+      if (app && app->m_nCmdShow == SW_SHOWMAXIMIZED) app->m_nCmdShow = SW_SHOWNORMAL;
+    }
+    return;
+  }
+  if (!m_hWnd) return;
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  ::GetWindowPlacement(m_hWnd, &placement);
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = RECT{left, top, left + width, top + height};
+  ::SetWindowPlacement(m_hWnd, &placement);
+  if (fits) {
+    ModifyStyle(0, WS_MAXIMIZEBOX, SWP_FRAMECHANGED);
+  } else {
+    ModifyStyle(WS_MAXIMIZEBOX, 0, SWP_FRAMECHANGED);
+  }
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  if (!statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_VIEW_STATUS_BAR) ||
+      !statusBar.SetIndicators(kIndicators, 2))
+    return -1;
+  SetStatusText(nullptr);
+  EnableDocking(CBRS_ALIGN_ANY);
+  if (!toolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, ID_VIEW_TOOLBAR) || !toolBar.LoadToolBar(IDR_MAINFRAME))
+    return -1;
+  toolBar.SetWindowText(loadString(IDS_TOOLBAR));
+  toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  toolBar.EnableDocking(CBRS_ALIGN_ANY);
+  RecalcLayout();
+
+  const int splashTimeout = static_cast<int>(KivApp()->GetProfileInt("General", "KIVSplashTimeout", 4000));
+  if (splashTimeout >= 0) splash.Show("KIVSPLASH", splashTimeout);
+
+  CMenu* menu = GetMenu();
+  if (menu) {
+    CString appTitle = loadString(IDS_APP_TITLE_STRING);
+    if (CMenu* help = menu->GetSubMenu(4)) {
+      for (UINT id : {static_cast<UINT>(ID_HELP_WEB), static_cast<UINT>(ID_APP_ABOUT_CMD)}) {
+        CString text;
+        if (!help->GetMenuString(id, text, MF_BYCOMMAND) || text.Find("%s") < 0) continue;
+        CString formatted;
+        formatted.Format(text, static_cast<const char*>(appTitle));
+        help->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, formatted);
+      }
+    }
+    if (CMenu* image = menu->GetSubMenu(2)) image->DeleteMenu(ID_SEND_TO_LOFREY, MF_BYCOMMAND);
+    DrawMenuBar();
+  }
+  return 0;
+}
+
+// Status bar ------------------------------------------------------------------
+
+void CMainFrame::SetStatusText(const char* text) {
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, text ? CString(text) : loadString(IDS_IDLE_MESSAGE));
+}
+
+void CMainFrame::SetStatusTextId(UINT stringId) { SetStatusText(loadString(stringId)); }
+
+void CMainFrame::SetCountText(const char* text) {
+  if (statusBar.m_hWnd) statusBar.SetPaneText(1, text);
+}
+
+void CMainFrame::BeginStatusProgress(UINT stringId) {
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, loadString(stringId), FALSE);
+  statusBar.GetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style, savedPaneInfo.width);
+  // Without its no-borders style the pane shows a sunken frame.
+  statusBar.SetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style & ~static_cast<UINT>(SBPS_NOBORDERS),
+                        savedPaneInfo.width);
+  statusBar.RedrawWindow();
+  statusBar.GetItemRect(0, &progressRect);
+  ::InflateRect(&progressRect, -1, -1);
+  progressX = progressRect.left;
+}
+
+void CMainFrame::DrawStatusProgress(int percent) {
+  if (!statusBar.m_hWnd) return;
+  const int target = progressRect.left + (progressRect.right - progressRect.left) * percent / 100;
+  if (progressX >= target) return;
+  HDC dc = ::GetDC(statusBar.m_hWnd);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const int oldMode = ::SetROP2(dc, R2_NOTMASKPEN);
+  for (; progressX < target; ++progressX) {
+    ::MoveToEx(dc, progressX, progressRect.top, nullptr);
+    ::LineTo(dc, progressX, progressRect.bottom);
+  }
+  ::SetROP2(dc, oldMode);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+  ::ReleaseDC(statusBar.m_hWnd, dc);
+}
+
+void CMainFrame::EndStatusProgress() {
+  if (!statusBar.m_hWnd) return;
+  statusBar.SetPaneText(0, loadString(IDS_IDLE_MESSAGE), FALSE);
+  statusBar.SetPaneInfo(0, savedPaneInfo.id, savedPaneInfo.style, savedPaneInfo.width);
+  statusBar.RedrawWindow();
+}
+
+// Bars of later parts of the program, and the bar state ----------------------
+
+void CMainFrame::RefreshRecycleButton() {}
+
+UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return 0; }
+
+void CMainFrame::saveBarState() {
+  CKivApp* app = KivApp();
+  // The command bar's folder mode and the speed bar arrive with those bars.
+  app->WriteProfileInt("MainFrame", "ViewFolders", 0);
+  app->WriteProfileInt("MainFrame", "SpeedBar", 0);
+  SaveBarState("Toolbar");
+}
+
+void CMainFrame::RestoreBarState() { LoadBarState("Toolbar"); }
+
+void CMainFrame::OnClose() {
+  CWaitCursor wait;
+  saveBarState();
+  CFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::OnQueryEndSession() {
+  if (!CFrameWnd::OnQueryEndSession()) return FALSE;
+  saveBarState();
+  return TRUE;
+}
+
+// Size ------------------------------------------------------------------------
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CFrameWnd::OnGetMinMaxInfo(info);
+  // At least one desktop column beside a scroll bar.
+  info->ptMinTrackSize.x = kCellWidth + ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXFRAME);
+}
+
+void CMainFrame::OnSizing(UINT edge, RECT* rect) {
+  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+  const int wantedWidth = width < minTrackSize.cx ? minTrackSize.cx : width > maxTrackSize.cx ? maxTrackSize.cx : width;
+  const int wantedHeight =
+      height < minTrackSize.cy ? minTrackSize.cy : height > maxTrackSize.cy ? maxTrackSize.cy : height;
+  if (wantedWidth != width) {
+    if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) {
+      rect->right = rect->left + wantedWidth;
+    } else {
+      rect->left = rect->right - wantedWidth;
+    }
+  }
+  if (wantedHeight != height) {
+    if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) {
+      rect->bottom = rect->top + wantedHeight;
+    } else {
+      rect->top = rect->bottom - wantedHeight;
+    }
+  }
+  Default();
+}
+
+// Stack drags -----------------------------------------------------------------
+
+int CMainFrame::dropOn(POINT screen, CImageGroup* dragged) {
+  CKivApp* app = KivApp();
+  CKivDoc* doc = app->GetActiveDoc();
+  if (!doc || !dragged) return 0;
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
+    CView* view = doc->GetNextView(pos);
+    if (!view->IsKindOf(RUNTIME_CLASS(CKivView))) continue;
+    auto* desk = static_cast<CKivView*>(view);
+    RECT area;
+    desk->GetWindowRect(&area);
+    if (!::PtInRect(&area, screen) || desk->searchResults) continue;
+    CDesktopItemWnd* item = desk->ItemAtPoint(screen);
+    if (item && item->stack != dragged) {
+      doc->SelectPair(dragged, item->stack);
+      return 1;
+    }
+  }
+  doc->SelectOnly(dragged);
+  return 0;
+}
+
+int CMainFrame::DropOnDesktop(POINT screen) { return dropOn(screen, KivApp()->draggedStack); }
+
+void CMainFrame::OnMouseMove(UINT keys, CPoint point) {
+  CImageGroup* dragged = KivApp()->draggedStack;
+  if (!dragged) {
+    CFrameWnd::OnMouseMove(keys, point);
+    return;
+  }
+  RECT client;
+  GetClientRect(&client);
+  HINSTANCE module = AfxGetInstanceHandle();
+  if (!::PtInRect(&client, point)) {
+    ::SetCursor(::LoadCursorA(module, MAKEINTRESOURCEA(IDC_NO_DROP)));
+    return;
+  }
+  ::SetCursor(::LoadCursorA(module, MAKEINTRESOURCEA(dragged->GetPageCount() == 1 ? IDC_DRAG_PAGE : IDC_DRAG_STACK)));
+  POINT screen = point;
+  ClientToScreen(&screen);
+  DropOnDesktop(screen);
+}
+
+void CMainFrame::OnLButtonUp(UINT keys, CPoint point) {
+  CKivApp* app = KivApp();
+  CImageGroup* dragged = app->draggedStack;
+  // Only a drag that still holds the capture drops.
+  if (!dragged || ::GetCapture() != m_hWnd) {
+    CFrameWnd::OnLButtonUp(keys, point);
+    return;
+  }
+  app->draggedStack = nullptr;
+  ::ReleaseCapture();
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  POINT screen = point;
+  ClientToScreen(&screen);
+  if (dropOn(screen, dragged)) {
+    if (CKivDoc* doc = app->GetActiveDoc()) doc->StackSelected(FALSE);
+  }
+  endDrag();
+}
+
+void CMainFrame::endDrag() {
+  KivApp()->draggedStack = nullptr;
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void CMainFrame::OnCaptureChanged(CWnd* wnd) {
+  // Whoever took the capture ended the drag: a later button-up is no drop.
+  if (KivApp()->draggedStack) endDrag();
+  CFrameWnd::OnCaptureChanged(wnd);
+}
+
+void CMainFrame::OnCancelMode() {
+  if (KivApp()->draggedStack) {
+    endDrag();
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  }
+  CFrameWnd::OnCancelMode();
+}
+
+// Palette -----------------------------------------------------------------------
+
+BOOL CMainFrame::OnQueryNewPalette() {
+  CKivApp* app = KivApp();
+  CView* view = GetActiveView();
+  if (!app->deepColor && app->palette.GetSafeHandle() && view) {
+    HDC dc = ::GetDC(view->m_hWnd);
+    HPALETTE old = ::SelectPalette(dc, static_cast<HPALETTE>(app->palette.GetSafeHandle()), FALSE);
+    const UINT changed = ::RealizePalette(dc);
+    ::SelectPalette(dc, old, FALSE);
+    ::ReleaseDC(view->m_hWnd, dc);
+    if (changed) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  return CFrameWnd::OnQueryNewPalette();
+}
+
+void CMainFrame::OnPaletteChanged(CWnd* wnd) {
+  CFrameWnd::OnPaletteChanged(wnd);
+  if (wnd != this) OnQueryNewPalette();
+}
+
+// The hand-over of a second copy -------------------------------------------------
+
+LRESULT CMainFrame::OnLoadFileRequest(WPARAM faxFlag, LPARAM) {
+  CKivApp* app = KivApp();
+  CString file = app->GetProfileString("MainFrame", "LoadFile", "");
+  if (file.IsEmpty()) return 0;
+  CString title = file.Mid(file.ReverseFind('\\') + 1);
+  if (CKivDoc* doc = app->GetActiveDoc()) {
+    if (doc->ImportImageFile(file, title, 0) && faxFlag == 1) doc->DoFax();
+  }
+  return 0;
+}
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_GETMINMAXINFO()
+  CLASSLIB_MESSAGE(WM_SIZING, self->OnSizing(static_cast<UINT>(c.wParam), reinterpret_cast<RECT*>(c.lParam)); c.result = TRUE)
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
+  ON_WM_CANCELMODE()
+  ON_WM_CLOSE()
+  ON_WM_QUERYENDSESSION()
+  ON_WM_QUERYNEWPALETTE()
+  ON_WM_PALETTECHANGED()
+  ON_MESSAGE(WM_KIV_LOADFILE, OnLoadFileRequest)
+END_MESSAGE_MAP()

@@ -1,0 +1,81 @@
+// The desktop program's main window: the frame of the document template,
+// sized to the desktop background, with the menu, the status bar and its
+// progress line; it finishes every drag of a desktop stack and takes the
+// file a second copy of the program hands over.
+#pragma once
+#include "ClassLib.h"
+#include "DocView.h"
+#include "SplashWnd.h"
+#include "StatusBar.h"
+#include "ToolBar.h"
+#include "TreeCtrl.h"
+
+class CImageGroup;
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+  // Size and place that show the whole background picture: into the
+  // creation record, or (none) onto the window itself.
+  void FitToBackground(CREATESTRUCTA* cs);
+
+  // Pane 0 and pane 1 of the status bar.
+  void SetStatusText(const char* text);
+  void SetStatusTextId(UINT stringId);
+  void SetCountText(const char* text);
+  // The progress line in pane 0, for the application's progress stack.
+  void BeginStatusProgress(UINT stringId);
+  void DrawStatusProgress(int percent);
+  void EndStatusProgress();
+
+  void RefreshRecycleButton();
+  void RestoreBarState();
+  UINT GetSpeedBarCommandAtCursor() const;
+  // 1 when the dragged stack is over another stack of a view (the pair is
+  // then selected), else 0 (the dragged stack alone is selected).
+  int DropOnDesktop(POINT screen);
+  // The folder tree of the command bar, or none.
+  CTreeCtrl* GetFolderTree() const { return folderTree; }
+  void SetFolderTree(CTreeCtrl* tree) { folderTree = tree; }
+  HWND GetStatusBar() const { return statusBar.m_hWnd; }
+
+  // Fields, in this order.
+  SIZE minTrackSize;
+  SIZE maxTrackSize;
+  CSplashWnd splash;
+  CStatusBar statusBar;
+  CToolBar toolBar;
+  struct PaneInfo {
+    UINT id;
+    UINT style;
+    int width;
+  } savedPaneInfo;
+  RECT progressRect;
+  int progressX;
+
+ protected:
+  int OnCreate(LPCREATESTRUCTA cs);
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  void OnSizing(UINT edge, RECT* rect);
+  void OnMouseMove(UINT keys, CPoint point);
+  void OnLButtonUp(UINT keys, CPoint point);
+  void OnCaptureChanged(CWnd* wnd);
+  void OnCancelMode();
+  void OnClose();
+  BOOL OnQueryEndSession();
+  BOOL OnQueryNewPalette();
+  void OnPaletteChanged(CWnd* wnd);
+  LRESULT OnLoadFileRequest(WPARAM faxFlag, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void endDrag();
+  void saveBarState();
+  int dropOn(POINT screen, CImageGroup* dragged);
+  CTreeCtrl* folderTree = nullptr;
+};
