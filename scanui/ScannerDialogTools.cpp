@@ -102,7 +102,7 @@ void CScannerDialog::openToolWindow(UINT command) {
     default: slot = &aboutWindow; templateId = IDD_ABOUT; column = 1; row = 3; break;
   }
   if (!*slot) {
-    auto* window = new ToolWindow(templateId, this);
+    auto* window = ToolWindow::Make(templateId, this);
     if (!window->Exists()) {
       delete window;
       EndDialog(IDCANCEL);

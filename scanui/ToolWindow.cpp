@@ -1,11 +1,20 @@
 #include "ToolWindow.h"
 
+#include "JobList.h"
+#include "ToneCurves.h"
+
 BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_PAINT()
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 ToolWindow::ToolWindow(UINT templateId, CWnd* owner) : CSkinDialog(templateId, owner) {
+  CreatePanel(templateId, owner);
+}
+
+ToolWindow::ToolWindow(UINT templateId, CWnd* owner, Deferred) : CSkinDialog(templateId, owner) {}
+
+void ToolWindow::CreatePanel(UINT templateId, CWnd* owner) {
   // The client area is 312 x 257 whatever the template's dialog units give,
   // so the dialog can place the window before it is shown.
   savedWidth = 312 + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
@@ -39,6 +48,8 @@ BOOL ToolWindow::OnInitDialog() {
 void ToolWindow::InvalidateValues(int) {
   if (m_hWnd) Invalidate(FALSE);
 }
+
+void ToolWindow::ResetCurves() { ResetSettingsCurves(currentSettings); }
 
 BOOL ToolWindow::SetGrayMode(BOOL gray) {
   const BOOL changed = grayMode != gray;

@@ -26,6 +26,10 @@ class ToolWindow : public CSkinDialog {
   ToolWindow(UINT templateId, CWnd* owner);
   ~ToolWindow() override;
 
+  // The panel for the template where one is built, else the shell; Exists()
+  // tells whether its window could be made.
+  static ToolWindow* Make(UINT templateId, CWnd* owner);
+
   BOOL Exists() const { return m_hWnd != nullptr; }
   BOOL OnInitDialog() override;
 
@@ -48,6 +52,8 @@ class ToolWindow : public CSkinDialog {
   virtual void SelectCurrentJob() {}
   // Basic settings.
   virtual void ShowResolution(int) {}
+  // Gamma: every curve the identity line, every gamma 1.0.
+  virtual void ResetCurves();
 
   int channelMode = 0;
   int colourFlag = 0;
@@ -55,6 +61,12 @@ class ToolWindow : public CSkinDialog {
   BOOL reloadCurves = FALSE;
 
  protected:
+  // For panels: the window is made by CreatePanel once the panel is
+  // constructed, so that the panel's own initialisation runs.
+  struct Deferred {};
+  ToolWindow(UINT templateId, CWnd* owner, Deferred);
+  void CreatePanel(UINT templateId, CWnd* owner);
+
   void OnPaint();
   void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
