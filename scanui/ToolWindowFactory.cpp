@@ -1,10 +1,13 @@
 #include "BasicSettingsDlg.h"
+#include "BrightContrastDlg.h"
 #include "ToolWindow.h"
 
 ToolWindow* ToolWindow::Make(UINT templateId, CWnd* owner) {
   switch (templateId) {
     case IDD_BASIC:
       return new CBasicSettingsDlg(owner);
+    case IDD_BRIGHT_CONTRAST:
+      return new CBrightContrastDlg(owner);
     default:
       return new ToolWindow(templateId, owner);
   }

@@ -8,6 +8,7 @@
 #include "ScanTestSupport.h"
 #include "ScannerDialog.h"
 #include "ScannerDialogHooks.h"
+#include "WinApp.h"
 
 class PanelTest : public ScanSessionFixture {
  protected:
@@ -48,21 +49,39 @@ class PanelTest : public ScanSessionFixture {
   }
   static bool enabled(HWND window, int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)) != FALSE; }
   static bool visible(HWND window, int id) { return ::IsWindowVisible(::GetDlgItem(window, id)) != FALSE; }
-  // The screen's pixel at a client point of the window.
+  // The window's pixel at a client point (read from the window's own
+  // surface: the screen may show it later).
   static COLORREF screenPixel(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ::ClientToScreen(window, &p);
-    HDC screen = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(screen, p.x, p.y);
-    ::ReleaseDC(nullptr, screen);
+    HDC dc = ::GetDC(window);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
     return c;
   }
-  // Whether every screen pixel of the client rectangle is black.
+  // Whether every pixel of the client rectangle is black.
   static bool allBlack(HWND window, const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
         if (screenPixel(window, x, y) != RGB(0, 0, 0)) return false;
     return true;
+  }
+  // Whether the window shows the library's bitmap id at a client point.
+  static bool showsBitmap(HWND window, UINT id, int x, int y) {
+    HBITMAP bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+    if (!bitmap) return false;
+    BITMAP info;
+    ::GetObjectA(bitmap, sizeof info, &info);
+    HDC screen = ::GetDC(window);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    bool same = true;
+    for (int v = 0; v < info.bmHeight && same; ++v)
+      for (int u = 0; u < info.bmWidth && same; ++u)
+        same = ::GetPixel(memory, u, v) == ::GetPixel(screen, x + u, y + v);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(window, screen);
+    ::DeleteObject(bitmap);
+    return same;
   }
   std::string ini(const char* section, const char* key) {
     char text[MAX_PATH] = "";
