@@ -1,3 +1,4 @@
+#include "AutoSettingsDlg.h"
 #include "BasicSettingsDlg.h"
 #include "BrightContrastDlg.h"
 #include "ToolWindow.h"
@@ -8,6 +9,8 @@ ToolWindow* ToolWindow::Make(UINT templateId, CWnd* owner) {
       return new CBasicSettingsDlg(owner);
     case IDD_BRIGHT_CONTRAST:
       return new CBrightContrastDlg(owner);
+    case IDD_AUTO:
+      return new CAutoSettingsDlg(owner);
     default:
       return new ToolWindow(templateId, owner);
   }
