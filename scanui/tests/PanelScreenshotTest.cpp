@@ -1,0 +1,43 @@
+// Pictures of the settings panels as a user sees them, for a person to
+// look at.
+#include "AutoSettingsDlg.h"
+#include "BasicSettingsDlg.h"
+#include "BrightContrastDlg.h"
+#include "MemoryCanvas.h"
+#include "PanelTestSupport.h"
+#include "ScreenShot.h"
+
+namespace {
+
+class PanelScreenshotTest : public PanelTest {
+ protected:
+  // The window's client area, drawn as it is now.
+  static void shoot(HWND window, const char* name) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pump();
+    RECT client;
+    ::GetClientRect(window, &client);
+    MemoryCanvas canvas(client.right, client.bottom);
+    HDC dc = ::GetDC(window);
+    ::BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ::ReleaseDC(window, dc);
+    EXPECT_FALSE(canvas.untouched());
+    EXPECT_TRUE(canvas.saveBmp(screenshotPath(name).c_str()));
+  }
+};
+
+TEST_F(PanelScreenshotTest, SettingsPanels) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(1200, 0, 0, 1000, 1000);
+  currentSettings->brightness[0] = -35;
+  currentSettings->contrast[0] = 20;
+  shoot(openPanel<CBasicSettingsDlg>(120)->m_hWnd, "panel-basic.bmp");
+  shoot(openPanel<CBrightContrastDlg>(126)->m_hWnd, "panel-bright-contrast.bmp");
+  shoot(openPanel<CAutoSettingsDlg>(131)->m_hWnd, "panel-auto.bmp");
+  TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+  // The transparency model's materials.
+  ASSERT_NE(showDialog(3, 0x20), nullptr);
+  shoot(openPanel<CBasicSettingsDlg>(120)->m_hWnd, "panel-basic-materials.bmp");
+}
+
+}  // namespace
