@@ -1,6 +1,7 @@
 #include "AutoSettingsDlg.h"
 #include "BasicSettingsDlg.h"
 #include "BrightContrastDlg.h"
+#include "ThresholdDlg.h"
 #include "ToolWindow.h"
 
 ToolWindow* ToolWindow::Make(UINT templateId, CWnd* owner) {
@@ -11,6 +12,8 @@ ToolWindow* ToolWindow::Make(UINT templateId, CWnd* owner) {
       return new CBrightContrastDlg(owner);
     case IDD_AUTO:
       return new CAutoSettingsDlg(owner);
+    case IDD_THRESHOLD:
+      return new CThresholdDlg(owner);
     default:
       return new ToolWindow(templateId, owner);
   }

@@ -5,7 +5,9 @@
 #include "BrightContrastDlg.h"
 #include "MemoryCanvas.h"
 #include "PanelTestSupport.h"
+#include "PreviewStandIn.h"
 #include "ScreenShot.h"
+#include "ThresholdDlg.h"
 
 namespace {
 
@@ -34,6 +36,17 @@ TEST_F(PanelScreenshotTest, SettingsPanels) {
   shoot(openPanel<CBasicSettingsDlg>(120)->m_hWnd, "panel-basic.bmp");
   shoot(openPanel<CBrightContrastDlg>(126)->m_hWnd, "panel-bright-contrast.bmp");
   shoot(openPanel<CAutoSettingsDlg>(131)->m_hWnd, "panel-auto.bmp");
+  // Threshold over a gray preview with a smooth spread of levels.
+  greyJob(300, 0, 0, 1000, 1000, 1, IMAGE_TYPE_LINE_ART);
+  std::vector<BYTE> pixels(256 * 64);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const int x = static_cast<int>(i % 256), y = static_cast<int>(i / 256);
+    pixels[i] = static_cast<BYTE>((x * 3 + y * 5 + (x * y) % 37) % 256 * (x + 64) / 320);
+  }
+  auto* preview = static_cast<PreviewStandIn*>(theScannerDialog->Preview());
+  preview->SetImage(256, 64, PIXEL_TYPE_ONE_CHANNEL, pixels);
+  preview->mappedFrame = {0, 0, 256, 64};
+  shoot(openPanel<CThresholdDlg>(126)->m_hWnd, "panel-threshold.bmp");
   TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
   // The transparency model's materials.
   ASSERT_NE(showDialog(3, 0x20), nullptr);
