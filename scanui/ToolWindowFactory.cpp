@@ -1,6 +1,7 @@
 #include "AutoSettingsDlg.h"
 #include "BasicSettingsDlg.h"
 #include "BrightContrastDlg.h"
+#include "ShadowHighlightDlg.h"
 #include "ThresholdDlg.h"
 #include "ToolWindow.h"
 
@@ -14,6 +15,8 @@ ToolWindow* ToolWindow::Make(UINT templateId, CWnd* owner) {
       return new CAutoSettingsDlg(owner);
     case IDD_THRESHOLD:
       return new CThresholdDlg(owner);
+    case IDD_SHADOW_HIGHLIGHT:
+      return new CShadowHighlightDlg(owner);
     default:
       return new ToolWindow(templateId, owner);
   }

@@ -47,6 +47,9 @@ class PanelTest : public ScanSessionFixture {
     ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   }
+  static LRESULT sendMouse(HWND window, UINT message, int x, int y, WPARAM keys = 0) {
+    return ::SendMessageA(window, message, keys, MAKELPARAM(x, y));
+  }
   static bool enabled(HWND window, int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)) != FALSE; }
   static bool visible(HWND window, int id) { return ::IsWindowVisible(::GetDlgItem(window, id)) != FALSE; }
   // The window's pixel at a client point (read from the window's own
