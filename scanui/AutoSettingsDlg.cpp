@@ -4,6 +4,7 @@
 #include "Counter.h"
 #include "DeviceType.h"
 #include "JobList.h"
+#include "PanelLayout.h"
 #include "ScannerDialog.h"
 
 namespace {
@@ -11,15 +12,11 @@ namespace {
 enum : int { IDC_FIRST_PRESET = 243, IDC_USER_DEFINED = 245, IDC_LAST_PRESET = 247 };
 enum : UINT { WM_PANEL_QUERY = 0x11F0 };
 
-struct ButtonSpec {
-  UINT bitmaps[2];
-  UINT tip;
-  int x, y, width, height;
-};
-const ButtonSpec kPresets[5] = {
-    {{420, 421}, 21100, 38, 48, 64, 56},  {{422, 423}, 21101, 208, 48, 64, 56},
-    {{424, 425}, 21102, 124, 105, 64, 56}, {{426, 427}, 21103, 38, 163, 64, 56},
-    {{428, 429}, 21104, 208, 163, 64, 56}};
+const PanelButton kPresets[5] = {{{243, 38, 48, 64, 56}, {420, 421, 0, 0}, 21100},
+                                 {{244, 208, 48, 64, 56}, {422, 423, 0, 0}, 21101},
+                                 {{245, 124, 105, 64, 56}, {424, 425, 0, 0}, 21102},
+                                 {{246, 38, 163, 64, 56}, {426, 427, 0, 0}, 21103},
+                                 {{247, 208, 163, 64, 56}, {428, 429, 0, 0}, 21104}};
 
 CBasicSettingsDlg* basicWindow() {
   return theScannerDialog ? dynamic_cast<CBasicSettingsDlg*>(theScannerDialog->basicWindow) : nullptr;
@@ -30,7 +27,6 @@ CBasicSettingsDlg* basicWindow() {
 BEGIN_MESSAGE_MAP(CAutoSettingsDlg, ToolWindow)
   ON_WM_PAINT()
   ON_WM_SHOWWINDOW()
-  ON_WM_CTLCOLOR()
   ON_MESSAGE(WM_PANEL_QUERY, OnQuery)
   ON_COMMAND_RANGE(IDC_FIRST_PRESET, IDC_LAST_PRESET, OnPreset)
 END_MESSAGE_MAP()
@@ -46,12 +42,9 @@ CAutoSettingsDlg::CAutoSettingsDlg(CWnd* owner)
 
 BOOL CAutoSettingsDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
+  PlaceControls(m_hWnd, kPresets);
   for (int i = 0; i < 5; ++i) {
-    const ButtonSpec& b = kPresets[i];
-    const UINT id = static_cast<UINT>(IDC_FIRST_PRESET + i);
-    ::SetWindowPos(::GetDlgItem(m_hWnd, static_cast<int>(id)), nullptr, b.x, b.y, b.width, b.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    presetButtons[i].SubclassDlgItem(id, this);
+    presetButtons[i].SubclassDlgItem(static_cast<UINT>(kPresets[i].place.id), this);
     presetButtons[i].SizeToContent();
     presetButtons[i].SetCheck(0);
   }
@@ -75,11 +68,6 @@ void CAutoSettingsDlg::OnShowWindow(BOOL show, UINT) {
 void CAutoSettingsDlg::OnPaint() {
   CPaintDC dc(this);
   PaintBackground(&dc, IDB_TOOL_BACKGROUND);
-}
-
-HBRUSH CAutoSettingsDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  dc->SetBkMode(TRANSPARENT);
-  return reinterpret_cast<HBRUSH>(Default());
 }
 
 void CAutoSettingsDlg::OnPreset(UINT id) {

@@ -22,7 +22,6 @@ class CAutoSettingsDlg : public ToolWindow {
  protected:
   void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   LRESULT OnQuery(WPARAM, LPARAM) { return 0; }
   void OnPreset(UINT id);
   DECLARE_MESSAGE_MAP()

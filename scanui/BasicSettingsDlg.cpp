@@ -1,6 +1,7 @@
 #include "BasicSettingsDlg.h"
 
 #include "CString.h"
+#include "PanelLayout.h"
 #include "Counter.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
@@ -26,29 +27,22 @@ enum : UINT {
   IDS_RESOLUTION = 21300, IDS_NO_ADAPTER = 30003,
 };
 
-struct ButtonSpec {
-  int id;
-  UINT bitmaps[4];
-  UINT tip;
-  int x, y, width, height;
-};
-
-const ButtonSpec kButtons[] = {
-    {IDC_COLOUR, {260, 261, 260, 262}, 21183, 28, 94, 57, 29},
-    {IDC_GRAY, {263, 264, 263, 265}, 21184, 94, 94, 57, 29},
-    {IDC_LINE_ART, {266, 267, 266, 268}, 21185, 160, 94, 57, 29},
-    {IDC_HALFTONE, {269, 270, 269, 271}, 21186, 226, 94, 57, 29},
-    {IDC_MINUS_HUNDRED, {281, 282, 0, 0}, 21190, 29, 165, 30, 31},
-    {IDC_MINUS_ONE, {275, 276, 0, 0}, 21189, 69, 165, 30, 31},
-    {IDC_PLUS_ONE, {272, 273, 0, 0}, 21187, 211, 165, 30, 31},
-    {IDC_PLUS_HUNDRED, {278, 279, 0, 0}, 21188, 251, 165, 30, 31},
-    {IDC_REFLECTIVE, {314, 315, 0, 0}, 21181, 30, 13, 63, 55},
-    {IDC_POSITIVE, {310, 311, 0, 0}, 2206, 100, 13, 63, 55},
-    {IDC_NEGATIVE, {476, 477, 0, 0}, 30001, 170, 13, 63, 55},
-    {IDC_FLIP, {483, 484, 0, 0}, 30004, 84, 26, 64, 56},
-    {IDC_INVERT, {485, 486, 0, 0}, 30005, 166, 26, 64, 56},
-    {IDC_LABEL, {0, 0, 0, 0}, 0, 112, 134, 92, 15},
-    {IDC_DIGIT_BOX, {0, 0, 0, 0}, 0, 110, 154, 91, 53},
+const PanelButton kButtons[] = {
+    {{IDC_COLOUR, 28, 94, 57, 29}, {260, 261, 260, 262}, 21183},
+    {{IDC_GRAY, 94, 94, 57, 29}, {263, 264, 263, 265}, 21184},
+    {{IDC_LINE_ART, 160, 94, 57, 29}, {266, 267, 266, 268}, 21185},
+    {{IDC_HALFTONE, 226, 94, 57, 29}, {269, 270, 269, 271}, 21186},
+    {{IDC_MINUS_HUNDRED, 29, 165, 30, 31}, {281, 282, 0, 0}, 21190},
+    {{IDC_MINUS_ONE, 69, 165, 30, 31}, {275, 276, 0, 0}, 21189},
+    {{IDC_PLUS_ONE, 211, 165, 30, 31}, {272, 273, 0, 0}, 21187},
+    {{IDC_PLUS_HUNDRED, 251, 165, 30, 31}, {278, 279, 0, 0}, 21188},
+    {{IDC_REFLECTIVE, 30, 13, 63, 55}, {314, 315, 0, 0}, 21181},
+    {{IDC_POSITIVE, 100, 13, 63, 55}, {310, 311, 0, 0}, 2206},
+    {{IDC_NEGATIVE, 170, 13, 63, 55}, {476, 477, 0, 0}, 30001},
+    {{IDC_FLIP, 84, 26, 64, 56}, {483, 484, 0, 0}, 30004},
+    {{IDC_INVERT, 166, 26, 64, 56}, {485, 486, 0, 0}, 30005},
+    {{IDC_LABEL, 112, 134, 92, 15}, {0, 0, 0, 0}, 0},
+    {{IDC_DIGIT_BOX, 110, 154, 91, 53}, {0, 0, 0, 0}, 0},
 };
 
 void trackPopupMenu(HMENU popup, int x, int y, HWND owner) {
@@ -63,7 +57,6 @@ BEGIN_MESSAGE_MAP(CBasicSettingsDlg, ToolWindow)
   ON_WM_PAINT()
   ON_WM_SHOWWINDOW()
   ON_WM_TIMER()
-  ON_WM_CTLCOLOR()
   ON_COMMAND(IDC_COLOUR, OnColour)
   ON_COMMAND(IDC_GRAY, OnGray)
   ON_COMMAND(IDC_LINE_ART, OnLineArt)
@@ -89,7 +82,7 @@ CBasicSettingsDlg::CBasicSettingsDlg(CWnd* owner)
                               &minusHundredButton, &minusOneButton, &plusOneButton, &plusHundredButton,
                               &reflectiveButton, &positiveButton, &negativeButton, &flipButton, &invertButton};
   for (size_t i = 0; i < sizeof buttons / sizeof buttons[0]; ++i) {
-    const ButtonSpec& b = kButtons[i];
+    const PanelButton& b = kButtons[i];
     buttons[i]->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3]);
     static_cast<BubBmpButton*>(buttons[i])->SetTipId(b.tip);
   }
@@ -103,9 +96,7 @@ CBasicSettingsDlg::~CBasicSettingsDlg() {
 
 BOOL CBasicSettingsDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
-  for (const ButtonSpec& b : kButtons)
-    ::SetWindowPos(::GetDlgItem(m_hWnd, b.id), nullptr, b.x, b.y, b.width, b.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceControls(m_hWnd, kButtons);
   CCheckBitmapButton* checks[] = {&flipButton, &invertButton, &reflectiveButton, &positiveButton, &negativeButton,
                                   &colourButton, &grayButton, &lineArtButton, &halftoneButton};
   const int checkIds[] = {IDC_FLIP, IDC_INVERT, IDC_REFLECTIVE, IDC_POSITIVE, IDC_NEGATIVE,
@@ -214,11 +205,6 @@ void CBasicSettingsDlg::OnPaint() {
     dc.SetBkMode(TRANSPARENT);
     dc.TextOut(label.left, label.top, text, text.GetLength());
   }
-}
-
-HBRUSH CBasicSettingsDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  dc->SetBkMode(TRANSPARENT);
-  return reinterpret_cast<HBRUSH>(Default());
 }
 
 void CBasicSettingsDlg::selectType(CCheckBitmapButton* button) {

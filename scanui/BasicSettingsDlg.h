@@ -52,7 +52,6 @@ class CBasicSettingsDlg : public ToolWindow, public ResolutionLink, public StepO
   void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
   void OnTimer(UINT_PTR id);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnFlip();
   void OnInvert();
   void OnPositive();

@@ -1,6 +1,7 @@
 #include "BrightContrastDlg.h"
 
 #include "CString.h"
+#include "PanelLayout.h"
 #include "JobList.h"
 #include "ScannerDialog.h"
 
@@ -12,33 +13,26 @@ enum : int {
 };
 enum : UINT { IDS_BRIGHTNESS = 21301, IDS_CONTRAST = 21302 };
 
-struct ButtonSpec {
-  int id;
-  UINT bitmaps[4];
-  UINT tip;
-  int x, y, width, height;
-};
-
 // Channel buttons (red, green, blue, master), Reset, then the step buttons
 // in the order of stepButtons, then the places.
-const ButtonSpec kButtons[] = {
-    {IDC_RED, {290, 291, 290, 292}, 21221, 49, 30, 25, 34},
-    {IDC_GREEN, {293, 294, 293, 295}, 21222, 75, 30, 25, 34},
-    {IDC_BLUE, {296, 297, 296, 298}, 21223, 101, 30, 25, 34},
-    {IDC_MASTER, {299, 300, 299, 301}, 21220, 24, 30, 25, 34},
-    {IDC_RESET, {383, 384, 0, 0}, 21182, 232, 30, 51, 45},
-    {175, {272, 273, 0, 0}, 21187, 224, 102, 30, 31},
-    {177, {278, 279, 0, 0}, 21224, 255, 102, 30, 31},
-    {176, {275, 276, 0, 0}, 21189, 55, 102, 30, 31},
-    {178, {281, 282, 0, 0}, 21225, 24, 102, 30, 31},
-    {179, {272, 273, 0, 0}, 21187, 224, 184, 30, 31},
-    {181, {278, 279, 0, 0}, 21224, 255, 184, 30, 31},
-    {180, {275, 276, 0, 0}, 21189, 55, 184, 30, 31},
-    {182, {281, 282, 0, 0}, 21225, 24, 184, 30, 31},
-    {IDC_BRIGHTNESS_LABEL, {0, 0, 0, 0}, 0, 109, 73, 100, 15},
-    {IDC_CONTRAST_LABEL, {0, 0, 0, 0}, 0, 109, 155, 100, 15},
-    {IDC_BRIGHTNESS_BOX, {0, 0, 0, 0}, 0, 109, 93, 91, 53},
-    {IDC_CONTRAST_BOX, {0, 0, 0, 0}, 0, 109, 175, 91, 53},
+const PanelButton kButtons[] = {
+    {{IDC_RED, 49, 30, 25, 34}, {290, 291, 290, 292}, 21221},
+    {{IDC_GREEN, 75, 30, 25, 34}, {293, 294, 293, 295}, 21222},
+    {{IDC_BLUE, 101, 30, 25, 34}, {296, 297, 296, 298}, 21223},
+    {{IDC_MASTER, 24, 30, 25, 34}, {299, 300, 299, 301}, 21220},
+    {{IDC_RESET, 232, 30, 51, 45}, {383, 384, 0, 0}, 21182},
+    {{175, 224, 102, 30, 31}, {272, 273, 0, 0}, 21187},
+    {{177, 255, 102, 30, 31}, {278, 279, 0, 0}, 21224},
+    {{176, 55, 102, 30, 31}, {275, 276, 0, 0}, 21189},
+    {{178, 24, 102, 30, 31}, {281, 282, 0, 0}, 21225},
+    {{179, 224, 184, 30, 31}, {272, 273, 0, 0}, 21187},
+    {{181, 255, 184, 30, 31}, {278, 279, 0, 0}, 21224},
+    {{180, 55, 184, 30, 31}, {275, 276, 0, 0}, 21189},
+    {{182, 24, 184, 30, 31}, {281, 282, 0, 0}, 21225},
+    {{IDC_BRIGHTNESS_LABEL, 109, 73, 100, 15}, {0, 0, 0, 0}, 0},
+    {{IDC_CONTRAST_LABEL, 109, 155, 100, 15}, {0, 0, 0, 0}, 0},
+    {{IDC_BRIGHTNESS_BOX, 109, 93, 91, 53}, {0, 0, 0, 0}, 0},
+    {{IDC_CONTRAST_BOX, 109, 175, 91, 53}, {0, 0, 0, 0}, 0},
 };
 const int kStepSizes[8] = {1, 10, -1, -10, 1, 10, -1, -10};
 
@@ -52,7 +46,6 @@ BEGIN_MESSAGE_MAP(CBrightContrastDlg, ToolWindow)
   ON_WM_PAINT()
   ON_WM_SHOWWINDOW()
   ON_WM_TIMER()
-  ON_WM_CTLCOLOR()
   ON_COMMAND_RANGE(IDC_MASTER, IDC_BLUE, OnChannel)
   ON_COMMAND(IDC_RESET, OnReset)
 END_MESSAGE_MAP()
@@ -75,19 +68,17 @@ CBrightContrastDlg::CBrightContrastDlg(CWnd* owner)
 
 BOOL CBrightContrastDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
-  for (const ButtonSpec& b : kButtons)
-    ::SetWindowPos(::GetDlgItem(m_hWnd, b.id), nullptr, b.x, b.y, b.width, b.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceControls(m_hWnd, kButtons);
   resetButton.SubclassDlgItem(IDC_RESET, this);
   resetButton.SizeToContent();
   CCheckBitmapButton* channels[] = {&redButton, &greenButton, &blueButton, &masterButton};
   for (int i = 0; i < 4; ++i) {
-    channels[i]->SubclassDlgItem(static_cast<UINT>(kButtons[i].id), this);
+    channels[i]->SubclassDlgItem(static_cast<UINT>(kButtons[i].place.id), this);
     channels[i]->SizeToContent();
     channels[i]->SetCheck(0);
   }
   for (int i = 0; i < 8; ++i) {
-    stepButtons[i].SubclassDlgItem(static_cast<UINT>(kButtons[5 + i].id), this);
+    stepButtons[i].SubclassDlgItem(static_cast<UINT>(kButtons[5 + i].place.id), this);
     stepButtons[i].SizeToContent();
   }
   SubclassControls3d();
@@ -206,9 +197,4 @@ void CBrightContrastDlg::OnShowWindow(BOOL show, UINT) {
   if (!show) return;
   CClientDC dc(this);
   drawValues(&dc);
-}
-
-HBRUSH CBrightContrastDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  dc->SetBkMode(TRANSPARENT);
-  return reinterpret_cast<HBRUSH>(Default());
 }

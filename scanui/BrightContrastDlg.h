@@ -37,7 +37,6 @@ class CBrightContrastDlg : public ToolWindow, public StepOwner {
   void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
   void OnTimer(UINT_PTR id);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnChannel(UINT id);
   void OnReset();
   DECLARE_MESSAGE_MAP()

@@ -35,6 +35,16 @@ void DrawHistogram(CSkinDialog* window, CDC* dc, const RECT& frame, const uint32
   dc->RestoreDC(saved);
 }
 
+void ClearHistogramFrame(CDC* dc, const RECT& frame) {
+  CBrush white(RGB(255, 255, 255));
+  CPen whitePen(PS_SOLID, 0, RGB(255, 255, 255));
+  CBrush* oldBrush = dc->SelectObject(&white);
+  CPen* oldPen = dc->SelectObject(&whitePen);
+  dc->Rectangle(&frame);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
+}
+
 void DrawHistogramUnavailable(CDC* dc, const RECT& frame) {
   CString text;
   if (!text.LoadString(IDS_HISTOGRAM_UNAVAILABLE)) return;

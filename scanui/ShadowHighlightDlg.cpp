@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "HistogramDrawing.h"
+#include "PanelLayout.h"
 #include "JobList.h"
 #include "ScannerDialog.h"
 #include "WinApp.h"
@@ -18,9 +19,7 @@ enum : UINT { IDB_TRACK = 326, IDB_GRADIENT = 328, IDC_CURSOR_BLACK = 334, IDC_C
 // The preview's point tools.
 enum : int { PREVIEW_TOOL_BLACK = 7, PREVIEW_TOOL_WHITE = 8 };
 
-const struct {
-  int id, x, y, width, height;
-} kLayout[] = {{IDC_MASTER, 27, 28, 22, 28},   {IDC_RED, 49, 28, 22, 28},       {IDC_GREEN, 71, 28, 22, 28},
+const ControlPlace kLayout[] = {{IDC_MASTER, 27, 28, 22, 28},   {IDC_RED, 49, 28, 22, 28},       {IDC_GREEN, 71, 28, 22, 28},
                {IDC_BLUE, 93, 28, 22, 28},     {IDC_RESET, 237, 28, 63, 55},    {IDC_POINTER, 247, 89, 39, 37},
                {IDC_BLACK, 247, 126, 39, 37},  {IDC_WHITE, 247, 163, 39, 37},   {IDC_FRAME, 26, 69, 211, 127},
                {IDC_SHADOW, 26, 197, 9, 11},   {IDC_HIGHLIGHT, 231, 197, 9, 11}, {IDC_TRACK, 26, 201, 211, 5},
@@ -91,8 +90,7 @@ CShadowHighlightDlg::CShadowHighlightDlg(CWnd* owner)
 
 BOOL CShadowHighlightDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
-  for (const auto& c : kLayout)
-    ::SetWindowPos(::GetDlgItem(m_hWnd, c.id), nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceControls(m_hWnd, kLayout);
   const struct {
     CBitmapButton* button;
     int id;
@@ -313,8 +311,8 @@ void CShadowHighlightDlg::OnLButtonUp(UINT, CPoint) {
 }
 
 // Losing the capture ends a drag as the button's release does.
-void CShadowHighlightDlg::OnCaptureChanged(CWnd*) {
-  if (!mouseDragging) return;
+void CShadowHighlightDlg::OnCaptureChanged(CWnd* wnd) {
+  if (!mouseDragging || (wnd && wnd->m_hWnd == m_hWnd) || ::GetCapture() == m_hWnd) return;
   mouseDragging = shadowDragging = highlightDragging = FALSE;
   toneChanged();
 }
@@ -354,13 +352,7 @@ void CShadowHighlightDlg::OnPaint() {
   CPaintDC dc(this);
   PaintBackground(&dc, IDB_TOOL_BACKGROUND);
   StretchBitmapToControl(&dc, IDB_GRADIENT, IDC_GRADIENT);
-  CBrush white(RGB(255, 255, 255));
-  CPen whitePen(PS_SOLID, 0, RGB(255, 255, 255));
-  CBrush* oldBrush = dc.SelectObject(&white);
-  CPen* oldPen = dc.SelectObject(&whitePen);
-  dc.Rectangle(&frame);
-  dc.SelectObject(oldPen);
-  dc.SelectObject(oldBrush);
+  ClearHistogramFrame(&dc, frame);
   DrawBitmapAtControl(&dc, IDB_TRACK, IDC_TRACK);
   if (typeMismatch) {
     DrawHistogramUnavailable(&dc, frame);

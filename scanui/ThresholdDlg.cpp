@@ -5,6 +5,7 @@
 #include "CString.h"
 #include "Gdi.h"
 #include "HistogramDrawing.h"
+#include "PanelLayout.h"
 #include "JobList.h"
 #include "ScannerDialog.h"
 
@@ -18,9 +19,7 @@ enum : int {
 enum : UINT { IDB_TRACK = 326, IDS_THRESHOLD = 21304, IDS_COUNT = 21305, IDS_PERCENT = 21306 };
 enum : int { DEFAULT_THRESHOLD = 128 };
 
-const struct {
-  int id, x, y, width, height;
-} kLayout[] = {{IDC_FRAME, 25, 37, 212, 135},          {IDC_TRACK, 25, 176, 212, 5},
+const ControlPlace kLayout[] = {{IDC_FRAME, 25, 37, 212, 135},          {IDC_TRACK, 25, 176, 212, 5},
                {IDC_MARKER, 25, 173, 9, 10},           {IDC_RESET, 239, 30, 63, 55},
                {IDC_THRESHOLD_LABEL, 25, 200, 90, 17}, {IDC_THRESHOLD, 115, 200, 63, 17},
                {IDC_COUNT_LABEL, 25, 218, 63, 17},     {IDC_COUNT, 95, 218, 63, 17},
@@ -54,8 +53,7 @@ CThresholdDlg::CThresholdDlg(CWnd* owner)
 
 BOOL CThresholdDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
-  for (const auto& c : kLayout)
-    ::SetWindowPos(::GetDlgItem(m_hWnd, c.id), nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceControls(m_hWnd, kLayout);
   marker.SubclassDlgItem(IDC_MARKER, this);
   marker.SizeToContent();
   resetButton.SubclassDlgItem(IDC_RESET, this);
@@ -187,13 +185,7 @@ void CThresholdDlg::OnPaint() {
 
   RECT frame = {};
   GetControlRect(IDC_FRAME, &frame);
-  CBrush white(RGB(255, 255, 255));
-  CPen whitePen(PS_SOLID, 0, RGB(255, 255, 255));
-  CBrush* oldBrush = dc.SelectObject(&white);
-  CPen* oldPen = dc.SelectObject(&whitePen);
-  dc.Rectangle(&frame);
-  dc.SelectObject(oldPen);
-  dc.SelectObject(oldBrush);
+  ClearHistogramFrame(&dc, frame);
   if (typeMismatch)
     DrawHistogramUnavailable(&dc, frame);
   else

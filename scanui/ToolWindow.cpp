@@ -5,6 +5,7 @@
 
 BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
@@ -60,6 +61,11 @@ BOOL ToolWindow::SetGrayMode(BOOL gray) {
 void ToolWindow::OnPaint() {
   CPaintDC dc(this);
   PaintBackground(&dc, IDB_TOOL_BACKGROUND);
+}
+
+HBRUSH ToolWindow::OnCtlColor(CDC* dc, CWnd*, UINT) {
+  dc->SetBkMode(TRANSPARENT);
+  return reinterpret_cast<HBRUSH>(Default());
 }
 
 // The window takes the keyboard focus when the mouse comes over it.

@@ -68,6 +68,8 @@ class ToolWindow : public CSkinDialog {
   void CreatePanel(UINT templateId, CWnd* owner);
 
   void OnPaint();
+  // The template's statics show the background through them.
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };

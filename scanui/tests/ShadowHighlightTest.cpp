@@ -46,7 +46,10 @@ TEST_F(ShadowHighlightTest, TheShadowMarkerStopsBeforeTheHighlight) {
   EXPECT_EQ(currentSettings->highlight[2], 100);
   EXPECT_EQ(theScannerDialog->presetIndex, 2);
   EXPECT_EQ(text(140), std::to_string(currentSettings->shadow[2]));
-  ::SendMessageA(::GetDlgItem(window, 185), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  // Another window taking the mouse ends the marker's drag.
+  ::SetCapture(dialog);
+  EXPECT_FALSE(panel->shadowMarker.dragging);
+  ::ReleaseCapture();
 
   click(window, 151);
   for (int c = 0; c < 4; ++c) {
