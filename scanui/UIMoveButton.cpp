@@ -32,8 +32,9 @@ void UIMoveButton::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void UIMoveButton::OnLButtonUp(UINT flags, CPoint point) {
-  BubBmpButton::OnLButtonUp(flags, point);
+  // Ended first: the release below gives up the capture.
   dragging = FALSE;
+  BubBmpButton::OnLButtonUp(flags, point);
   ::ReleaseCapture();
   if (scanWindowLinks.preview) scanWindowLinks.preview->Refresh();
 }
