@@ -32,7 +32,13 @@ enum : UINT {
 };
 
 // Preset index: which Auto preset the current settings came from.
-enum : int { PRESET_COLOUR_PHOTO = 0, PRESET_GRAY_PHOTO = 1, PRESET_USER = 2 };
+enum : int {
+  PRESET_COLOUR_PHOTO = 0,
+  PRESET_GRAY_PHOTO = 1,
+  PRESET_USER = 2,
+  PRESET_TEXT = 3,
+  PRESET_BUSINESS_CARD = 4,
+};
 // Preview tools.
 enum : int { TOOL_FRAME = 2, TOOL_ZOOM_IN = 3, TOOL_ZOOM_OUT = 4 };
 
@@ -56,6 +62,9 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   void SetJobModified(int modified);
   void DestroyGammaWindow(int destroy);
   void SwitchEnvironment();
+  // The preset file of the preset index over the current record and its
+  // point lists (nothing for user defined, or when the file fails its check).
+  void LoadPreset();
   int ComputeHistogram(uint32_t bins[1024], BYTE* lineBuffer, const ScanSettings* settings);
   int GetPreviewFrame(RECT* out, const ScanSettings* settings) override;
   WORD GetPreviewResolution();
@@ -125,7 +134,7 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   void selectTool(CCheckBitmapButton& button, int tool);
   void openToolWindow(UINT command);
   void showMessage(UINT id);
-  ToolWindow* makeToolWindow(UINT command, UINT templateId);
+  ToolWindow* makeToolWindow(UINT templateId);
   CRegionButton* regionButton(int i);
   struct ToolButton {
     BubBmpButton* button;

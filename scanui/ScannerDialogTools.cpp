@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "AboutDlg.h"
+#include "AutoSettingsDlg.h"
+#include "BasicSettingsDlg.h"
+#include "BrightContrastDlg.h"
 #include "CalibrationDlg.h"
 #include "Counter.h"
 #include "DeviceType.h"
@@ -15,6 +18,8 @@
 #include "ScannerDialogHooks.h"
 #include "ScanInfoDlg.h"
 #include "ScannerSession.h"
+#include "ShadowHighlightDlg.h"
+#include "ThresholdDlg.h"
 #include "TwainParams.h"
 
 namespace {
@@ -106,7 +111,7 @@ void CScannerDialog::openToolWindow(UINT command) {
     default: slot = &aboutWindow; templateId = IDD_ABOUT; column = 1; row = 3; break;
   }
   if (!*slot) {
-    ToolWindow* window = makeToolWindow(command, templateId);
+    ToolWindow* window = makeToolWindow(templateId);
     if (!window->Exists()) {
       delete window;
       EndDialog(IDCANCEL);
@@ -125,14 +130,20 @@ void CScannerDialog::openToolWindow(UINT command) {
   (*slot)->ShowWindow(SW_SHOW);
 }
 
-// The panels built so far; the others are shells of their templates.
-ToolWindow* CScannerDialog::makeToolWindow(UINT command, UINT templateId) {
+// The panels built so far; the others are shells of their templates. The
+// settings panels make their window as they are constructed, the job,
+// information and About windows once they are whole.
+ToolWindow* CScannerDialog::makeToolWindow(UINT templateId) {
   ToolWindow* panel = nullptr;
-  switch (command) {
-    case 124: panel = new CJobManagerDlg(this, *this); break;
-    case 371: panel = new CScanInfoDlg(this); break;
-    case 372:
-    case IDM_ABOUT: panel = new CAboutDlg(this); break;
+  switch (templateId) {
+    case IDD_BASIC: return new CBasicSettingsDlg(this);
+    case IDD_BRIGHT_CONTRAST: return new CBrightContrastDlg(this);
+    case IDD_AUTO: return new CAutoSettingsDlg(this);
+    case IDD_THRESHOLD: return new CThresholdDlg(this);
+    case IDD_SHADOW_HIGHLIGHT: return new CShadowHighlightDlg(this);
+    case IDD_JOB_MANAGER: panel = new CJobManagerDlg(this, *this); break;
+    case IDD_SCAN_INFO: panel = new CScanInfoDlg(this); break;
+    case IDD_ABOUT: panel = new CAboutDlg(this); break;
     default: return new ToolWindow(templateId, this);
   }
   panel->CreatePanel();

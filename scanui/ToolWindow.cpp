@@ -1,7 +1,11 @@
 #include "ToolWindow.h"
 
+#include "JobList.h"
+#include "ToneCurves.h"
+
 BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
@@ -49,6 +53,8 @@ void ToolWindow::InvalidateValues(int) {
   if (m_hWnd) Invalidate(FALSE);
 }
 
+void ToolWindow::ResetCurves() { ResetSettingsCurves(currentSettings); }
+
 BOOL ToolWindow::SetGrayMode(BOOL gray) {
   const BOOL changed = grayMode != gray;
   grayMode = gray;
@@ -58,6 +64,11 @@ BOOL ToolWindow::SetGrayMode(BOOL gray) {
 void ToolWindow::OnPaint() {
   CPaintDC dc(this);
   PaintBackground(&dc, IDB_TOOL_BACKGROUND);
+}
+
+HBRUSH ToolWindow::OnCtlColor(CDC* dc, CWnd*, UINT) {
+  dc->SetBkMode(TRANSPARENT);
+  return reinterpret_cast<HBRUSH>(Default());
 }
 
 // The window takes the keyboard focus when the mouse comes over it.

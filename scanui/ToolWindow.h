@@ -51,6 +51,8 @@ class ToolWindow : public CSkinDialog {
   virtual void SelectCurrentJob() {}
   // Basic settings.
   virtual void ShowResolution(int) {}
+  // Gamma: every curve the identity line, every gamma 1.0.
+  virtual void ResetCurves();
 
   int channelMode = 0;
   int colourFlag = 0;
@@ -63,6 +65,8 @@ class ToolWindow : public CSkinDialog {
   ToolWindow(UINT templateId, CWnd* owner, Panel);
 
   void OnPaint();
+  // The template's statics show the background through them.
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 

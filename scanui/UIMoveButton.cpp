@@ -5,6 +5,7 @@
 BEGIN_MESSAGE_MAP(UIMoveButton, BubBmpButton)
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 UIMoveButton::UIMoveButton() : dragging(FALSE), ownerKind(OWNER_SHADOW_HIGHLIGHT) {}
@@ -31,8 +32,19 @@ void UIMoveButton::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void UIMoveButton::OnLButtonUp(UINT flags, CPoint point) {
-  BubBmpButton::OnLButtonUp(flags, point);
+  // Ended first: the release below gives up the capture.
   dragging = FALSE;
+  BubBmpButton::OnLButtonUp(flags, point);
   ::ReleaseCapture();
+  if (scanWindowLinks.preview) scanWindowLinks.preview->Refresh();
+}
+
+// Losing the capture (another window took it) ends the drag as a release
+// does, so the marker never follows a mouse whose button is up.
+void UIMoveButton::OnCaptureChanged(CWnd* wnd) {
+  // The button's own press takes the capture again: that is no loss.
+  if (!dragging || (wnd && wnd->m_hWnd == m_hWnd) || ::GetCapture() == m_hWnd) return;
+  dragging = FALSE;
+  pressed = FALSE;
   if (scanWindowLinks.preview) scanWindowLinks.preview->Refresh();
 }

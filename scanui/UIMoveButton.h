@@ -18,5 +18,6 @@ class UIMoveButton : public BubBmpButton {
  protected:
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
+  void OnCaptureChanged(CWnd* wnd);
   DECLARE_MESSAGE_MAP()
 };
