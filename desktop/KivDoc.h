@@ -119,6 +119,8 @@ class CKivDoc : public CDocument {
   void OnHelpContents();
   void OnHelpSearch();
   void OnSendToLofrey();
+  void OnCrop();
+  void OnFaxEnhancement();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
