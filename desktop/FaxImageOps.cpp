@@ -205,19 +205,30 @@ void FilterRows(unsigned char* rows, int n, int height, int threshold) {
   if (height < 3 || n < 3) return;
   // Unfiltered copies of the row above and of the row itself, as long as a row.
   std::vector<uint8_t> above(rows, rows + n), self(n);
-  auto pixel = [](const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+  // Ten bits around byte b: the last pixel before it, its eight, the first after it.
+  auto window = [](const uint8_t* row, int b) {
+    return static_cast<unsigned>((row[b - 1] & 1) << 9 | row[b] << 1 | row[b + 1] >> 7);
+  };
   for (int y = 1; y < height - 1; ++y) {
     uint8_t* row = rows + static_cast<size_t>(n) * y;
     const uint8_t* below = row + n;
     std::memcpy(self.data(), row, n);
     for (int b = 1; b < n - 1; ++b) {
+      const unsigned wa = window(above.data(), b), ws = window(self.data(), b), wb = window(below, b);
+      // All white stays white and all black stays black at every threshold.
+      if ((wa & ws & wb) == 0x3FF) {
+        row[b] = 0xFF;
+        continue;
+      }
+      if ((wa | ws | wb) == 0) {
+        row[b] = 0x00;
+        continue;
+      }
       uint8_t out = 0;
       for (int i = 0; i < 8; ++i) {
-        const int x = b * 8 + i;
-        const int index = pixel(above.data(), x - 1) << 8 | pixel(above.data(), x) << 7 | pixel(above.data(), x + 1) << 6 |
-                          pixel(self.data(), x - 1) << 5 | pixel(self.data(), x) << 4 | pixel(self.data(), x + 1) << 3 |
-                          pixel(below, x - 1) << 2 | pixel(below, x) << 1 | pixel(below, x + 1);
-        out = static_cast<uint8_t>(out | table[index] << (7 - i));
+        const int shift = 7 - i;
+        const unsigned index = ((wa >> shift) & 7) << 6 | ((ws >> shift) & 7) << 3 | ((wb >> shift) & 7);
+        out = static_cast<uint8_t>(out | table[index] << shift);
       }
       row[b] = out;
     }

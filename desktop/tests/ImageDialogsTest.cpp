@@ -18,6 +18,7 @@
 #include "ImageWndClass.h"
 #include "KivApp.h"
 #include "KivDoc.h"
+#include "KivIds.h"
 #include "ScreenShot.h"
 #include "TempFolder.h"
 
@@ -486,6 +487,69 @@ TEST_F(ImageDialogs, DeskewTurnsInkAboutTheMiddle) {
   EXPECT_EQ(inkX, 33);
   EXPECT_EQ(inkY, 23);
   IMG_delete_image(turned);
+  IMG_delete_image(image);
+}
+
+// Drives the modal Image Cropping dialog of the Crop command from inside its loop.
+void CALLBACK cutTwiceUndoAndKeep(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND window = FindWindowA("#32770", "Image Cropping");
+  if (!window) return;
+  KillTimer(nullptr, timer);
+  auto* dialog = static_cast<CCropDlg*>(CWnd::FromHandlePermanent(window));
+  auto press = [window](int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  dialog->view.SetSelection(RECT{2, 2, 30, 22});
+  press(IDC_APPLY);
+  dialog->view.SetSelection(RECT{0, 0, 10, 10});
+  press(IDC_APPLY);
+  press(IDC_UNDO);
+  press(IDOK);
+}
+
+TEST_F(ImageDialogs, CropCommandKeepsTheCutAndDropsTheText) {
+  CKivDoc doc;
+  const int image = makeImage(40, 30, 24, {}, 0x40);
+  CImageGroup* stack = stackOf(image).release();
+  doc.desktop.AddTail(stack);
+  doc.SelectOnly(stack);
+  const std::string text = std::string(app.dataFolder) + "00001.txt";
+  TempFolder::writeFile(text, {'a'});
+  lstrcpyA(stack->textPath, text.c_str());
+  SetTimer(nullptr, 0, 50, cutTwiceUndoAndKeep);
+  doc.OnCmdMsg(ID_IMAGE_CROP, CN_COMMAND, nullptr, nullptr);
+  CImage* page = stack->GetFirstPage();
+  int32_t w = 0, h = 0;
+  ASSERT_NE(IMG_get_dib(page->handle, &w, &h, nullptr), nullptr);
+  EXPECT_EQ(w, 28);
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(page->modified, 1);
+  EXPECT_FALSE(TempFolder::exists(text));
+  EXPECT_EQ(stack->redrawFlags, 0xFFFF);
+  // Fax Enhancement refuses a colour page before it opens.
+  boxes.clear();
+  doc.OnCmdMsg(ID_IMAGE_FAX_ENHANCE, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Only a black and white image can be enhanced.");
+}
+
+TEST_F(ImageDialogs, CleaningRemovesSpecksAndKeepsTheResolution) {
+  // White with a lone black speck and a black bar; the speck goes, the bar stays.
+  std::vector<Bytes> rows(24, Bytes(8, 0xFF));
+  rows[5][3] = 0xEF;  // x 27
+  for (int y = 12; y < 18; ++y) rows[y][4] = 0x00;
+  const int image = makeImage(64, 24, 1, rows);
+  const int cleaned = CleanImage(image, 20 - 1);
+  ASSERT_GT(cleaned, 0);
+  int32_t w = 0, h = 0, bpp = 0;
+  HGLOBAL dib = IMG_get_dib(cleaned, &w, &h, &bpp);
+  EXPECT_EQ(bpp, 1);
+  EXPECT_EQ(w, 64);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  EXPECT_EQ(header->biXPelsPerMeter, 200);
+  GlobalUnlock(dib);
+  EXPECT_EQ(row(cleaned, 5)[3], 0xFF);
+  EXPECT_EQ(row(cleaned, 14)[4], 0x00);
+  EXPECT_EQ(row(image, 5)[3], 0xEF);
+  IMG_delete_image(cleaned);
   IMG_delete_image(image);
 }
 
