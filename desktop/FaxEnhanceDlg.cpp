@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "CropDlg.h"
 #include "FaxImageOps.h"
 #include "Image.h"
 #include "ImageDlgIds.h"
@@ -39,17 +38,7 @@ double ParseAngle(const char* text) {
 }
 
 CFaxEnhanceDlg::CFaxEnhanceDlg(CImageGroup* stack, CWnd* parent)
-    : CDialog(IDD_FAX_ENHANCE, parent),
-      stack(stack),
-      page(nullptr),
-      largestZoom(100),
-      current(-1),
-      previous(-1),
-      frame{},
-      angle(0.0),
-      level(0) {}
-
-int CFaxEnhanceDlg::pageImage() const { return page ? page->handle : -1; }
+    : CImagePageDlg(IDD_FAX_ENHANCE, 1002, stack, parent), angle(0.0), level(0) {}
 
 void CFaxEnhanceDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_ZOOM_TEXT, zoomText);
@@ -68,15 +57,7 @@ BOOL CFaxEnhanceDlg::OnInitDialog() {
   applyButton.SubclassDlgItem(IDC_APPLY, this);
   angleEdit.SubclassDlgItem(IDC_SKEW_ANGLE, this);
   cleaningBar.SubclassDlgItem(IDC_CLEANING, this);
-  zoomOutButton.SubclassDlgItem(IDC_ZOOM_OUT, this);
-  zoomInButton.SubclassDlgItem(IDC_ZOOM_IN, this);
-  fitButton.SubclassDlgItem(IDC_FIT, this);
-  page = stack->GetFirstPage();
-  current = page ? page->EnsureLoaded() : -1;
-  view.SubclassDlgItem(IDC_IMAGE_VIEW, this);
-  view.GetWindowRect(&frame);
-  ScreenToClient(&frame);
-  view.Reset(&ruler);
+  openPage(&ruler);
   RECT area = frame;
   area.left -= 7;
   area.right += 7;
@@ -88,13 +69,9 @@ BOOL CFaxEnhanceDlg::OnInitDialog() {
 }
 
 void CFaxEnhanceDlg::showCurrentImage() {
-  int32_t w = 0, h = 0;
-  IMG_get_dib(current, &w, &h, nullptr);
-  FitImageView(view, frame, w, h);
-  view.SetImage(current);
-  largestZoom = LargestZoom(w, h);
+  int w = 0, h = 0;
+  showInView(w, h);
   ruler.SetWindowPos(&view, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-  view.zoom = 100;
   updateZoomButtons();
   angle = 0.0;
   writeAngleText();
@@ -117,54 +94,10 @@ void CFaxEnhanceDlg::writeAngleText() {
   writingAngle = false;
 }
 
-void CFaxEnhanceDlg::updateZoomButtons() {
-  const int zoom = view.GetZoom();
-  zoomInButton.EnableWindow(zoom < largestZoom);
-  zoomOutButton.EnableWindow(zoom >= 101);
-  fitButton.EnableWindow(zoom != 100);
-  if (!CWnd::GetFocus()) {
-    if (zoomInButton.IsWindowEnabled())
-      zoomInButton.SetFocus();
-    else if (zoomOutButton.IsWindowEnabled())
-      zoomOutButton.SetFocus();
-    else
-      angleEdit.SetFocus();
-  }
-  zoomText.Format("%d%%", zoom);
-  SetDlgItemText(IDC_ZOOM_TEXT, zoomText);
-}
-
 void CFaxEnhanceDlg::updateApplyUndo() {
   applyButton.EnableWindow(level >= 1 || angle != 0.0);
   undoButton.EnableWindow(previous >= 0);
-  if (!CWnd::GetFocus()) {
-    if (applyButton.IsWindowEnabled())
-      applyButton.SetFocus();
-    else if (undoButton.IsWindowEnabled())
-      undoButton.SetFocus();
-    else
-      cleaningBar.SetFocus();
-  }
-}
-
-void CFaxEnhanceDlg::OnZoomIn() {
-  UpdateData(TRUE);
-  const int zoom = view.GetZoom();
-  view.SetZoom(zoom + 25 < largestZoom ? zoom + 25 : largestZoom);
-  updateZoomButtons();
-}
-
-void CFaxEnhanceDlg::OnZoomOut() {
-  UpdateData(TRUE);
-  const int zoom = view.GetZoom();
-  view.SetZoom(zoom - 25 > 100 ? zoom - 25 : 100);
-  updateZoomButtons();
-}
-
-void CFaxEnhanceDlg::OnFit() {
-  UpdateData(TRUE);
-  view.SetZoom(100);
-  updateZoomButtons();
+  focusFallback({&applyButton, &undoButton, &cleaningBar});
 }
 
 void CFaxEnhanceDlg::OnAngleChanged() {
@@ -205,13 +138,6 @@ void CFaxEnhanceDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
   Default();
 }
 
-void CFaxEnhanceDlg::replaceCurrent(int image) {
-  if (previous >= 0 && previous != pageImage()) IMG_delete_image(previous);
-  previous = current;
-  current = image;
-  showCurrentImage();
-}
-
 void CFaxEnhanceDlg::OnApply() {
   UpdateData(TRUE);
   if (!(angle >= -5.0 && angle <= 5.0)) {
@@ -221,33 +147,8 @@ void CFaxEnhanceDlg::OnApply() {
     ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  CKivApp* app = KivApp();
-  app->BeginProgress(0, 100, 0);
-  int turned = -1;
-  if (angle != 0.0) {
-    app->PushProgressRange(0, 100, 0, level >= 1 ? 50 : 100);
-    turned = Deskew(current, angle);
-    app->PopProgressRange();
-    if (turned < 0) {
-      app->EndProgress();
-      ShowMessageBox(IDP_APPLY_FAILED, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
-  }
-  int result = turned;
-  if (level >= 1) {
-    app->PushProgressRange(0, 100, turned >= 0 ? 50 : 0, 100);
-    result = CleanImage(turned >= 0 ? turned : current, 20 - level);
-    app->PopProgressRange();
-    if (turned >= 0) IMG_delete_image(turned);
-    if (result < 0) {
-      app->EndProgress();
-      ShowMessageBox(IDP_APPLY_FAILED, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
-  }
-  app->EndProgress();
-  if (result >= 0) replaceCurrent(result);
+  KivApp()->BeginProgress(0, 100, 0);
+  enhance(0, 50);
 }
 
 void CFaxEnhanceDlg::OnAuto() {
@@ -257,11 +158,15 @@ void CFaxEnhanceDlg::OnAuto() {
   app->PushProgressRange(0, 100, 0, 20);
   angle = DetectSkew(current);
   app->PopProgressRange();
+  if (angle == 0.0) app->SetProgress(level >= 1 ? 60 : 100);
+  enhance(20, 60);
+}
+
+void CFaxEnhanceDlg::enhance(int start, int middle) {
+  CKivApp* app = KivApp();
   int turned = -1;
-  if (angle == 0.0) {
-    app->SetProgress(level >= 1 ? 60 : 100);
-  } else {
-    app->PushProgressRange(0, 100, 20, level >= 1 ? 60 : 100);
+  if (angle != 0.0) {
+    app->PushProgressRange(0, 100, start, level >= 1 ? middle : 100);
     turned = Deskew(current, angle);
     app->PopProgressRange();
     if (turned < 0) {
@@ -272,7 +177,7 @@ void CFaxEnhanceDlg::OnAuto() {
   }
   int result = turned;
   if (level >= 1) {
-    app->PushProgressRange(0, 100, turned >= 0 ? 60 : 20, 100);
+    app->PushProgressRange(0, 100, turned >= 0 ? middle : start, 100);
     result = CleanImage(turned >= 0 ? turned : current, 20 - level);
     app->PopProgressRange();
     if (turned >= 0) IMG_delete_image(turned);
@@ -300,59 +205,10 @@ void CFaxEnhanceDlg::OnSuggest() {
   updateApplyUndo();
 }
 
-void CFaxEnhanceDlg::OnUndo() {
-  if (previous < 0) return;
-  view.ApplyRectangle();
-  view.image = -1;
-  if (current >= 0 && current != pageImage()) IMG_delete_image(current);
-  current = previous;
-  previous = -1;
-  showCurrentImage();
-}
-
-void CFaxEnhanceDlg::OnOK() {
-  if (!UpdateData(TRUE)) return;
-  if (current != pageImage()) {
-    if (previous >= 0 && previous != pageImage()) IMG_delete_image(previous);
-    previous = -1;
-    view.ApplyRectangle();
-    view.image = -1;
-    page->ReplaceImage(current);
-    current = -1;
-  }
-  view.ApplyRectangle();
-  EndDialog(IDOK);
-}
-
-void CFaxEnhanceDlg::OnCancel() {
-  view.ApplyRectangle();
-  if (current != pageImage()) {
-    if (previous >= 0 && previous != pageImage()) IMG_delete_image(previous);
-    if (current >= 0) IMG_delete_image(current);
-    previous = current = -1;
-  }
-  view.image = -1;
-  EndDialog(IDCANCEL);
-}
-
-void CFaxEnhanceDlg::OnHelp() { AfxGetApp()->WinHelp(1002, HELP_CONTEXT); }
-
-BOOL CFaxEnhanceDlg::OnQueryNewPalette() {
-  view.Invalidate(TRUE);
-  view.UpdateWindow();
-  return TRUE;
-}
-
-BEGIN_MESSAGE_MAP(CFaxEnhanceDlg, CDialog)
-  ON_BN_CLICKED(IDC_ZOOM_IN, OnZoomIn)
-  ON_BN_CLICKED(IDC_ZOOM_OUT, OnZoomOut)
-  ON_BN_CLICKED(IDC_FIT, OnFit)
+BEGIN_MESSAGE_MAP(CFaxEnhanceDlg, CImagePageDlg)
   ON_BN_CLICKED(IDC_APPLY, OnApply)
-  ON_BN_CLICKED(IDC_UNDO, OnUndo)
   ON_BN_CLICKED(IDC_AUTO, OnAuto)
   ON_BN_CLICKED(IDC_SUGGEST, OnSuggest)
   ON_EN_CHANGE(IDC_SKEW_ANGLE, OnAngleChanged)
   ON_WM_HSCROLL()
-  ON_BN_CLICKED(IDHELP, OnHelp)
-  ON_WM_QUERYNEWPALETTE()
 END_MESSAGE_MAP()

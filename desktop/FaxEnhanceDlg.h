@@ -2,13 +2,8 @@
 // straightened by an angle (typed, set on the ruler, suggested or
 // detected) and cleaned of specks, with one undo.
 #pragma once
-#include "ClassLib.h"
-#include "DataExchange.h"
-#include "ImageWnd.h"
+#include "ImagePageDlg.h"
 #include "RulerWnd.h"
-
-class CImage;
-class CImageGroup;
 
 // The angle in the text: the first character of WIN.INI [Intl] sDecimal
 // ("." when unset) as the separator.
@@ -18,53 +13,38 @@ CString FormatAngle(double degrees);
 // names no finite number.
 double ParseAngle(const char* text);
 
-class CFaxEnhanceDlg : public CDialog {
+class CFaxEnhanceDlg : public CImagePageDlg {
  public:
   CFaxEnhanceDlg(CImageGroup* stack, CWnd* parent = nullptr);
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
-  void OnOK() override;
-  void OnCancel() override;
   void OnRulerAngle(double degrees);
 
-  // Fields, in this order.
+  // Fields besides the shared ones, in this order.
   CButton undoButton, applyButton;
   CEdit angleEdit;
   CScrollBar cleaningBar;
-  CButton zoomOutButton, zoomInButton, fitButton;
-  CString zoomText, angleText;
-  CImageWnd view;
+  CString angleText;
   CRulerWnd ruler;
-  CImageGroup* stack;
-  CImage* page;
-  int largestZoom;
-  int current;
-  int previous;
-  RECT frame;
   double angle;
   int level;
 
  protected:
-  void OnZoomIn();
-  void OnZoomOut();
-  void OnFit();
+  void showCurrentImage() override;
+  CWnd* zoomFocusFallback() override { return &angleEdit; }
   void OnApply();
-  void OnUndo();
   void OnAuto();
   void OnSuggest();
   void OnAngleChanged();
   void OnHScroll(UINT code, UINT position, CScrollBar* bar);
-  void OnHelp();
-  BOOL OnQueryNewPalette();
   DECLARE_MESSAGE_MAP()
 
  private:
-  void showCurrentImage();
-  void updateZoomButtons();
   void updateApplyUndo();
   void writeAngleText();
-  void replaceCurrent(int image);
-  int pageImage() const;
+  // De-skews by the angle from progress start and cleans from middle (from
+  // start when nothing turned); the result becomes the current image.
+  void enhance(int start, int middle);
   bool writingAngle = false;
 };
