@@ -335,6 +335,56 @@ TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
   dialog.DestroyWindow();
 }
 
+TEST_F(ImageDialogs, ViewScrollsAZoomedPageAndMovesTheBandInsideTheView) {
+  const int image = makeImage(200, 150, 1, {}, 0xFF);
+  auto stack = stackOf(image);
+  CCropDlg dialog(stack.get());
+  ASSERT_TRUE(dialog.Create(IDD_CROP));
+  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  CImageWnd& view = dialog.view;
+  view.SetSelection(RECT{60, 40, 140, 110});
+  dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+  // Moving the band: it follows the mouse but never leaves the view.
+  const RECT b = view.GetBand();
+  const POINT middle = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  ASSERT_EQ(view.HitTest(middle.x, middle.y), 9);
+  view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+  view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(middle.x - 10, middle.y + 5));
+  EXPECT_EQ(view.GetBand().left, b.left - 10);
+  EXPECT_EQ(view.GetBand().top, b.top + 5);
+  view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(middle.x - b.left - 1, middle.y + 5));
+  EXPECT_EQ(view.GetBand().left, b.left - 10);
+  view.SendMessage(WM_LBUTTONUP, 0, 0);
+  RECT moved;
+  view.GetSelection(&moved);
+  EXPECT_EQ(moved.right - moved.left, 80);
+
+  // Zoomed in, a scroll shows another part: the band moves with it and shows once.
+  click(dialog, IDC_ZOOM_IN);
+  click(dialog, IDC_ZOOM_IN);
+  int32_t left0 = 0, top0 = 0, w0 = 0, h0 = 0;
+  IMG_get_rect(image, &left0, &top0, &w0, &h0);
+  const RECT before = view.GetBand();
+  view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  int32_t left1 = 0, top1 = 0, w1 = 0, h1 = 0;
+  IMG_get_rect(image, &left1, &top1, &w1, &h1);
+  EXPECT_GT(left1, left0);
+  EXPECT_LT(view.GetBand().left, before.left);
+  EXPECT_TRUE(view.IsBandVisible());
+  const RECT band = view.GetBand();
+  int bandPixels = 0;
+  for (COLORREF c : viewRow(view, (band.top + band.bottom) / 2))
+    if (c == RGB(127, 127, 255)) ++bandPixels;
+  EXPECT_EQ(bandPixels, 6);
+  // Cancel gives the page back its whole working rectangle.
+  click(dialog, IDCANCEL);
+  IMG_get_rect(image, &left1, &top1, &w1, &h1);
+  EXPECT_EQ(left1, 0);
+  EXPECT_EQ(w1, 200);
+  dialog.DestroyWindow();
+}
+
 TEST_F(ImageDialogs, AnglesAreReducedAndOutOfRangeOnesRefused) {
   struct Case {
     const char* typed;
