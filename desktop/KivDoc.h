@@ -131,6 +131,8 @@ class CKivDoc : public CDocument {
   void OnCopyText();
   void OnOcrSetup();
   void OnSearchInFolders();
+  void OnCrop();
+  void OnFaxEnhancement();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

@@ -618,12 +618,26 @@ def mark_icon(path, kind):
     write_icon(path, [icon_image(c.shrink(2))])
 
 
+def roll_handle():
+    """7 x 9: the knob the user drags up and down a ruler track to tilt the line."""
+    c = Canvas(7, 9, (192, 192, 192))
+    c.rect(0, 0, 7, 9, (0, 0, 128))
+    c.rect(1, 1, 6, 8, (232, 236, 240))
+    for y in (3, 5):
+        c.rect(2, y, 5, y + 1, (0, 0, 128))
+    c.put(3, 1, (0, 0, 128))
+    c.put(3, 7, (0, 0, 128))
+    return c
+
+
 def program_pictures(folder):
     os.makedirs(folder, exist_ok=True)
     for number, pages, selected in ((109, 1, False), (113, 1, True), (117, 3, False), (115, 3, True)):
         with open(os.path.join(folder, 'frame%d.bmp' % number), 'wb') as f:
             f.write(bmp24(stack_frame(pages, selected)))
     mark_icon(os.path.join(folder, 'locked.ico'), 'lock')
+    with open(os.path.join(folder, 'roll158.bmp'), 'wb') as f:
+        f.write(bmp24(roll_handle()))
     mark_icon(os.path.join(folder, 'text.ico'), 'text')
 
 

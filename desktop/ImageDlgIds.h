@@ -1,0 +1,35 @@
+// Resource ids of the image dialogs: Image Cropping and Fax Enhancement.
+#pragma once
+
+#define IDD_FAX_ENHANCE 140
+#define IDD_CROP 287
+#define IDB_ROLL_HANDLE 158
+#define IDP_APPLY_FAILED 149
+#define IDP_SKEW_RANGE 152
+#define IDS_FULL_IMAGE_SIZE 241
+
+#define IDC_ZOOM_GROUP 1003
+#define IDC_IMAGE_VIEW 1012
+#define IDC_FULL_IMAGE 1013
+#define IDC_ZOOM_TEXT 1014
+#define IDC_SKEW_ANGLE 1020
+#define IDC_APPLY 1021
+#define IDC_UNDO 1022
+#define IDC_CLEANING_GROUP 1023
+#define IDC_SELECT 1024
+#define IDC_CLEANING 1025
+#define IDC_AUTO 1026
+#define IDC_ENHANCE_GROUP 1029
+#define IDC_SUGGEST 1030
+#define IDC_ZOOM_IN 1106
+#define IDC_ZOOM_OUT 1109
+#define IDC_FIT 1111
+#define IDC_SEL_LEFT 1119
+#define IDC_SEL_TOP 1120
+#define IDC_SEL_WIDTH 1121
+#define IDC_SEL_HEIGHT 1122
+#define IDC_SPIN_LEFT 1123
+#define IDC_SPIN_TOP 1124
+#define IDC_SPIN_WIDTH 1125
+#define IDC_SPIN_HEIGHT 1126
+#define IDC_RULER 2000
