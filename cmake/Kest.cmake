@@ -72,15 +72,21 @@ function(kest_install_ocr folder)
   set(KEST_OCR_INSTALL_TARGET ocr_install_${id} PARENT_SCOPE)
 endfunction()
 
-# kest_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS names...])
+# kest_test(<name> [SCREEN] SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS names...])
 # One executable per area; ctest runs it under Wine in the project's prefix.
 # LOCKS names what the tests change for the whole prefix (an installed file,
 # the settings file), so that executables sharing it do not run at once.
+# SCREEN marks tests that show windows and read the screen, the mouse
+# pointer or what lies under it: all tests share one display, so no two of
+# them run at once.
 function(kest_test name)
   if(NOT KEST_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "" "SOURCES;LIBS;DEPENDS;LOCKS" ${ARGN})
+  if(T_SCREEN)
+    list(APPEND T_LOCKS screen)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
   if(T_DEPENDS)
