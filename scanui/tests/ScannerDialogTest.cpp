@@ -18,9 +18,11 @@ class ScannerDialogTest : public ScanSessionFixture {
   void SetUp() override {
     ScanSessionFixture::SetUp();
     InstallScannerDialog();
+    previewPaneFactory = [](HBRUSH) -> PreviewPane* { return new PreviewStandIn(); };
   }
   void TearDown() override {
     if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    previewPaneFactory = nullptr;
     scannerDialogHooks = {};
     ScanSessionFixture::TearDown();
   }
