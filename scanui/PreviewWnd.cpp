@@ -367,6 +367,39 @@ int CPreviewWnd::SetZoom(POINT point, int z) {
   return 1;
 }
 
+// One direction of the scroll layout: the image's start and end in client
+// pixels, the visible part's start and end, from the zoomed extent, the
+// view (client size less the ruler) and the ruler's thickness. slack is 1
+// for the vertical test, which the horizontal one lacks.
+struct LayoutAxis {
+  LONG& imageStart;
+  LONG& imageEnd;
+  LONG& visibleStart;
+  LONG& visibleEnd;
+  int bar;
+};
+
+void CPreviewWnd::layoutAxis(LayoutAxis axis, int extent, int view, int ruler, int slack, BOOL redraw) {
+  if (extent - 1 < axis.visibleStart + slack + view) {
+    axis.imageStart = ruler;
+    if (extent < view + 1) {
+      axis.imageEnd = ruler - 1 + extent;
+      axis.visibleStart = 0;
+      axis.visibleEnd = extent - 1;
+      SetScrollRange(axis.bar, 0, 0, redraw);
+      return;
+    }
+    axis.imageEnd = ruler + view;
+    axis.visibleStart = extent - 1 - view;
+    axis.visibleEnd = extent - 1;
+  } else {
+    axis.imageEnd = axis.imageStart + view;
+    axis.visibleEnd = axis.visibleStart + view;
+  }
+  SetScrollRange(axis.bar, 0, extent - view - 1, redraw);
+  SetScrollPos(axis.bar, axis.visibleStart, redraw);
+}
+
 void CPreviewWnd::UpdateScrollLayout(BOOL redraw) {
   if (!m_hWnd || !active) return;
   PreviewImageRecord& rec = *active;
@@ -374,47 +407,10 @@ void CPreviewWnd::UpdateScrollLayout(BOOL redraw) {
   GetWindowRect(&w);
   const int rx = rulerX(), ry = rulerY();
   const int cw = (w.right - w.left) - rx, ch = (w.bottom - w.top) - ry;
-  const int wz = rec.width * zoom, hz = rec.height * zoom;
-  if (hz - 1 < rec.visible.top + 1 + ch) {
-    imageRect.top = ry;
-    if (hz < ch + 1) {
-      imageRect.bottom = ry - 1 + hz;
-      rec.visible.top = 0;
-      rec.visible.bottom = hz - 1;
-      SetScrollRange(SB_VERT, 0, 0, redraw);
-    } else {
-      imageRect.bottom = ry + ch;
-      rec.visible.top = hz - 1 - ch;
-      rec.visible.bottom = hz - 1;
-      SetScrollRange(SB_VERT, 0, hz - ch - 1, redraw);
-      SetScrollPos(SB_VERT, rec.visible.top, redraw);
-    }
-  } else {
-    imageRect.bottom = imageRect.top + ch;
-    rec.visible.bottom = rec.visible.top + ch;
-    SetScrollRange(SB_VERT, 0, hz - ch - 1, redraw);
-    SetScrollPos(SB_VERT, rec.visible.top, redraw);
-  }
-  if (wz - 1 < rec.visible.left + cw) {
-    imageRect.left = rx;
-    if (wz < cw + 1) {
-      imageRect.right = rx - 1 + wz;
-      rec.visible.left = 0;
-      rec.visible.right = wz - 1;
-      SetScrollRange(SB_HORZ, 0, 0, redraw);
-    } else {
-      imageRect.right = rx + cw;
-      rec.visible.left = wz - 1 - cw;
-      rec.visible.right = wz - 1;
-      SetScrollRange(SB_HORZ, 0, wz - cw - 1, redraw);
-      SetScrollPos(SB_HORZ, rec.visible.left, redraw);
-    }
-  } else {
-    imageRect.right = imageRect.left + cw;
-    rec.visible.right = rec.visible.left + cw;
-    SetScrollRange(SB_HORZ, 0, wz - cw - 1, redraw);
-    SetScrollPos(SB_HORZ, rec.visible.left, redraw);
-  }
+  layoutAxis(LayoutAxis{imageRect.top, imageRect.bottom, rec.visible.top, rec.visible.bottom, SB_VERT},
+             rec.height * zoom, ch, ry, 1, redraw);
+  layoutAxis(LayoutAxis{imageRect.left, imageRect.right, rec.visible.left, rec.visible.right, SB_HORZ},
+             rec.width * zoom, cw, rx, 0, redraw);
 }
 
 void CPreviewWnd::scrollBy(int dx, int dy) {

@@ -19,6 +19,7 @@
 #include "Wnd.h"
 
 class CScannerDialog;
+struct LayoutAxis;
 
 // Copied whole; the preview keeps a full-page record, always the active
 // one, and a backup of the same layout.
@@ -176,6 +177,7 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   void drawCurrentFrame(HDC dc);
   void drawJobFrames(HDC dc);
   void scrollBy(int dx, int dy);
+  void layoutAxis(LayoutAxis axis, int extent, int view, int ruler, int slack, BOOL redraw);
   void scrollRequest(bool vertical, UINT code, UINT position);
   void setClassCursor(HCURSOR cursor);
   void setUnit(int unit);

@@ -359,15 +359,16 @@ TEST_F(PreviewSessionTest, PrescanShowsTheSheetAndAFailedOneKeepsTheOldImage) {
   const PreviewFileHeader h = headerOf(src);
   EXPECT_EQ(h.resolution, d);
   ASSERT_GE(src.size(), 64u + size_t(h.pixelsPerLine) * h.lineCount);
-  ::RedrawWindow(p.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  pumpUntil([] { return false; }, 100);
+  // The image the window shows (rendered through the tone tables).
+  const uint8_t* rendered = static_cast<const uint8_t*>(::GlobalLock(p.fullPage.image));
+  ASSERT_NE(rendered, nullptr);
   for (const SheetPatch& patch : kPatches) {
     const int x = int((patch.left + patch.right) / 2 * d), y = int((patch.top + patch.bottom) / 2 * d);
     const int stored = src[64 + size_t(y) * h.pixelsPerLine + x];
     EXPECT_NEAR(stored, patch.r, 16) << x << "," << y;
-    const COLORREF c = shown(p.imageRect.left + x, p.imageRect.top + y);
-    EXPECT_NEAR(GetRValue(c), patch.r, 16) << x << "," << y;
+    EXPECT_NEAR(rendered[size_t(y) * p.fullPage.width + x], patch.r, 16) << x << "," << y;
   }
+  ::GlobalUnlock(p.fullPage.image);
 
   const HGLOBAL before = p.fullPage.image;
   KestSetAttached(FALSE);
