@@ -1,6 +1,6 @@
-// What the preview publishes about the mouse and the current frame for the
-// scan information window: one block for the process, written by the
-// preview, read by that window.
+// Where the cursor is on the scanner bed and the colour under it, as the
+// preview publishes it for the scan information window, and the size of
+// the image the current job would give.
 #pragma once
 #include <windows.h>
 
@@ -13,14 +13,23 @@ struct CursorInfo {
   int16_t pixelType;
   int16_t bitsPerPixel;
   int32_t zoomPercent;
-  float x, y;  // the cursor on the bed, in the ruler's unit
+  float x, y;  // in the ruler's unit
   uint32_t red, green, blue;
-  BYTE* loupe;
-  uint32_t sizeKB;    // the current job's image, in units of 1024 bytes
-  uint32_t tooLarge;  // 1 when that image would pass 4 GB
+  const BYTE* loupe;
+  uint32_t sizeKB;
+  uint32_t tooLarge;  // the estimate exceeds 2^32 bytes
 };
 
 extern CursorInfo cursorInfo;
 
-// The size of the image the settings would give, into sizeKB and tooLarge.
-void EstimateImageSize(const ScanSettings& settings, CursorInfo& info);
+enum : int { LOUPE_BYTES = 25 * 25 * 3 };
+
+// Ruler units; any other stored value counts as inch.
+enum : int { UNIT_INCH = 0, UNIT_CM = 1, UNIT_MM = 2, UNIT_POINT = 3, UNIT_PIXEL = 4 };
+inline int UsableUnit(int unit) { return unit >= UNIT_INCH && unit <= UNIT_PIXEL ? unit : UNIT_INCH; }
+
+// 100 x zoom for 0..8 (zoom 0 as 1), 0 above.
+int32_t ZoomPercent(int zoom);
+
+// The job's image size in KB, and whether it passes 2^32 bytes.
+void EstimateImageSize(const ScanSettings& settings, uint32_t* sizeKB, uint32_t* tooLarge);

@@ -11,7 +11,7 @@
 #include "LibraryUtils.h"
 #include "JobList.h"
 #include "Menu.h"
-#include "PreviewStandIn.h"
+#include "PreviewWnd.h"
 #include "ScanMessages.h"
 #include "ScannerSession.h"
 #include "TaggedFile.h"
@@ -21,6 +21,7 @@ CScannerDialog* theScannerDialog = nullptr;
 CFunButton* theFunButton = nullptr;
 CCounter* theCounter = nullptr;
 int batchPageCount = 0;
+PreviewPane* (*previewPaneFactory)(HBRUSH background) = nullptr;
 
 namespace {
 
@@ -95,7 +96,6 @@ CScannerDialog::CScannerDialog(CWnd* parent)
     : CSkinDialog(IDD_SCANNER, parent),
       presetIndex(PRESET_USER),
       materialFlag(0),
-      preview(std::make_unique<PreviewStandIn>()),
       thresholdWindow(nullptr),
       basicWindow(nullptr),
       bcWindow(nullptr),
@@ -124,6 +124,7 @@ CScannerDialog::CScannerDialog(CWnd* parent)
     b->controlId = static_cast<UINT>(r.id);
   }
   backgroundBrush.CreateSolidBrush(0xBFBFBF);
+  preview.reset(previewPaneFactory ? previewPaneFactory(backgroundBrush) : new CPreviewWnd(backgroundBrush));
   Create(IDD_SCANNER, parent);
 }
 

@@ -154,3 +154,7 @@ extern int batchPageCount;
 
 // Fills the engine's hooks with this dialog's operations.
 void InstallScannerDialog();
+
+// Makes the dialog's preview from its background brush; null makes the
+// preview window (tests put a recording stand-in here).
+extern PreviewPane* (*previewPaneFactory)(HBRUSH background);

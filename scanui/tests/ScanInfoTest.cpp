@@ -51,7 +51,7 @@ TEST_F(ScanInfoTest, LinesShowTheCursorBlockAndTheImageSize) {
   colour.frameLeft = colour.frameTop = 0;
   colour.frameRight = 8000;
   colour.frameBottom = 10000;
-  EstimateImageSize(colour, cursorInfo);
+  EstimateImageSize(colour, &cursorInfo.sizeKB, &cursorInfo.tooLarge);
   EXPECT_EQ(cursorInfo.tooLarge, 0u);
   EXPECT_EQ(line(info, 3), "Image Size: 82MB");
   cursorInfo.tooLarge = 1;

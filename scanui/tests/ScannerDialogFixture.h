@@ -14,9 +14,12 @@ class ScannerDialogTest : public ScanSessionFixture {
   void SetUp() override {
     ScanSessionFixture::SetUp();
     InstallScannerDialog();
+    // The dialog's own calls to its preview are what these tests read.
+    previewPaneFactory = [](HBRUSH) -> PreviewPane* { return new PreviewStandIn(); };
   }
   void TearDown() override {
     if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    previewPaneFactory = nullptr;
     scannerDialogHooks = {};
     ScanSessionFixture::TearDown();
   }

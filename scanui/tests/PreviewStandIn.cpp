@@ -30,5 +30,5 @@ void PreviewStandIn::ReadRegion(int y, int x, int width, BYTE* out) {
 }
 
 void PreviewStandIn::EstimateImageSize() {
-  if (currentSettings) ::EstimateImageSize(*currentSettings, cursorInfo);
+  if (currentSettings) ::EstimateImageSize(*currentSettings, &cursorInfo.sizeKB, &cursorInfo.tooLarge);
 }

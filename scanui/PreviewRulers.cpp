@@ -1,0 +1,145 @@
+// The preview's rulers, their unit menu, the paper-size presets and the
+// paper-length handle on the vertical ruler.
+#include "IniSettings.h"
+#include "JobList.h"
+#include "Menu.h"
+#include "PreviewFrames.h"
+#include "PreviewWnd.h"
+#include "ScannerDialog.h"
+#include "ScannerDialogHooks.h"
+#include "ScannerLimits.h"
+#include "ScannerSession.h"
+#include "DriverSession.h"
+
+namespace {
+
+// Presets 0..2 and 5; 3 is the maximum and 4 keeps the frame.
+RECT presetFrame(int index) {
+  switch (index) {
+    case 0: return RECT{0, 0, 1999, 2999};
+    case 1: return RECT{0, 0, 2999, 4999};
+    case 2: return RECT{0, 0, 3999, 5999};
+    case 5: return RECT{0, 0, 3999, 2999};
+    default: {
+      RECT m;
+      GetMaxScanArea(&m);
+      return m;
+    }
+  }
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+void CPreviewWnd::UpdateRulerOrigins() {
+  if (!active) return;
+  const PreviewImageRecord& rec = *active;
+  RECT m;
+  GetMaxScanArea(&m);
+  RulerOrigin(static_cast<uint16_t>(rec.width * zoom), static_cast<uint16_t>(m.right - m.left), rec.area.left,
+              rec.area.right, rec.visible.left, rec.visible.right - rec.visible.left, &horizontalRuler.first,
+              &horizontalRuler.last);
+  RulerOrigin(static_cast<uint16_t>(rec.height * zoom), static_cast<uint16_t>(m.bottom - m.top), rec.area.top,
+              rec.area.bottom, rec.visible.top, rec.visible.bottom - rec.visible.top, &verticalRuler.first,
+              &verticalRuler.last);
+}
+
+void CPreviewWnd::DrawRulers() {
+  if (!m_hWnd || !horizontalRuler.length || !verticalRuler.length) return;
+  const PreviewImageRecord& rec = *active;
+  RulerScale scale;
+  scale.areaWidth = float(rec.area.right - rec.area.left);
+  scale.zoom = zoom;
+  scale.scanResolution = currentSettings ? currentSettings->resolution : 0;
+  HDC dc = ::GetDC(m_hWnd);
+  scale.areaExtent = scale.areaWidth;
+  horizontalRuler.labelEvery = verticalRuler.labelEvery = RulerLabelEvery(horizontalRuler.unit);
+  DrawRuler(dc, horizontalRuler, false, RulerTicks(horizontalRuler, false, scale), sessionFonts[2]);
+  scale.areaExtent = float(rec.area.bottom - rec.area.top);
+  DrawRuler(dc, verticalRuler, true, RulerTicks(verticalRuler, true, scale), sessionFonts[2]);
+  ::ReleaseDC(m_hWnd, dc);
+  PlacePaperLengthHandle();
+  if (guideMode && (guideX || guideY)) {
+    dc = ::GetDC(m_hWnd);
+    DrawGuides(dc, guideX, guideY, imageRect, guideMode);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+}
+
+void CPreviewWnd::ResolutionSettled() {
+  if (UsableUnit(horizontalRuler.unit) == UNIT_PIXEL) DrawRulers();
+}
+
+void CPreviewWnd::OnRulerUnitButton() {
+  CMenu menu;
+  if (!menu.LoadMenu(IDM_RULER_UNITS)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  popup->CheckMenuItem(ID_UNIT_INCH + UsableUnit(horizontalRuler.unit), MF_BYCOMMAND | MF_CHECKED);
+  if (currentSettings && currentSettings->noPixelUnit)
+    popup->EnableMenuItem(ID_UNIT_PIXEL, MF_BYCOMMAND | MF_GRAYED);
+  const int d = (::GetSystemMetrics(SM_CXHSCROLL) - 10) / 2 + 10;
+  POINT p = {d, d};
+  ::ClientToScreen(m_hWnd, &p);
+  popup->TrackPopupMenu(0, p.x, p.y, this);
+}
+
+void CPreviewWnd::OnUnit(UINT id) { setUnit(static_cast<int>(id - ID_UNIT_INCH)); }
+
+void CPreviewWnd::setUnit(int unit) {
+  if (unit == horizontalRuler.unit) return;
+  horizontalRuler.unit = verticalRuler.unit = static_cast<uint16_t>(unit);
+  theIniSettings.SetRuler(static_cast<WORD>(unit));
+  DrawRulers();
+}
+
+void CPreviewWnd::SetPaperPreset(int index) {
+  if (index < 0 || index > 5) return;
+  if (index != 4) frameArea = presetFrame(index);
+  if (currentSettings) {
+    currentSettings->frameLeft = static_cast<uint16_t>(frameArea.left);
+    currentSettings->frameTop = static_cast<uint16_t>(frameArea.top);
+    currentSettings->frameRight = static_cast<uint16_t>(frameArea.right);
+    currentSettings->frameBottom = static_cast<uint16_t>(frameArea.bottom);
+  }
+  frameClient = AreaToClient(frameArea);
+  DrawJobFrames();
+  if (CScannerDialog* d = dialog()) d->UpdateScanInfo();
+  Refresh(FALSE);
+}
+
+void CPreviewWnd::DetectPaperPreset() {
+  int index = 4;
+  for (int i = 0; i < 4; ++i) {
+    if (sameRect(frameArea, presetFrame(i))) {
+      index = i;
+      break;
+    }
+  }
+  if (CScannerDialog* d = dialog()) d->SetPaperSizeIndex(index);
+}
+
+void CPreviewWnd::PlacePaperLengthHandle() {
+  if (!paperLengthHandle.m_hWnd) return;
+  const int maxLength = capabilityRecord.maxLength;
+  if (zoom <= 1 && maxLength > 1) {
+    paperLengthHandle.ShowWindow(SW_SHOW);
+    paperLengthHandle.EnableWindow(TRUE);
+    const int m = ::GetSystemMetrics(SM_CXHSCROLL);
+    const RECT& v = verticalRuler.rect;
+    const int x = v.right - 16;
+    const int y = prescanPaperLength * (v.bottom - m) / (maxLength - 1) + m - 7;
+    ::MoveWindow(paperLengthHandle.m_hWnd, x, y, 16, 7, FALSE);
+    paperLengthHandle.Invalidate();
+  } else {
+    paperLengthHandle.ShowWindow(SW_HIDE);
+    paperLengthHandle.EnableWindow(FALSE);
+  }
+}
+
+int CPreviewWnd::ImageBottom() { return verticalRuler.rect.bottom; }
+
+void CPreviewWnd::ShowPaperLength() { PlacePaperLengthHandle(); }
