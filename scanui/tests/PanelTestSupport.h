@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PreviewStandIn.h"
 #include "ScanTestSupport.h"
 #include "ScannerDialog.h"
 #include "ScannerDialogHooks.h"
@@ -15,9 +16,12 @@ class PanelTest : public ScanSessionFixture {
   void SetUp() override {
     ScanSessionFixture::SetUp();
     InstallScannerDialog();
+    // The panels' calls to the preview are what these tests read.
+    previewPaneFactory = [](HBRUSH) -> PreviewPane* { return new PreviewStandIn(); };
   }
   void TearDown() override {
     if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    previewPaneFactory = nullptr;
     scannerDialogHooks = {};
     ScanSessionFixture::TearDown();
   }
