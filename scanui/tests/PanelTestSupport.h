@@ -5,35 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "PreviewStandIn.h"
-#include "ScanTestSupport.h"
-#include "ScannerDialog.h"
-#include "ScannerDialogHooks.h"
+#include "ScannerDialogFixture.h"
 #include "WinApp.h"
 
-class PanelTest : public ScanSessionFixture {
+class PanelTest : public ScannerDialogTest {
  protected:
-  void SetUp() override {
-    ScanSessionFixture::SetUp();
-    InstallScannerDialog();
-    // The panels' calls to the preview are what these tests read.
-    previewPaneFactory = [](HBRUSH) -> PreviewPane* { return new PreviewStandIn(); };
-  }
-  void TearDown() override {
-    if (sessionOpen) TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
-    previewPaneFactory = nullptr;
-    scannerDialogHooks = {};
-    ScanSessionFixture::TearDown();
-  }
-
   // Opens the session and shows the scanner dialog.
   HWND showDialog(WORD deviceType = 5, WORD deviceFlags = 0) {
-    open();
-    SetDeviceType(deviceType);
-    initRecord.deviceFlags = deviceFlags;
-    TW_USERINTERFACE ui = {};
-    ui.ShowUI = 1;
-    dialog = reinterpret_cast<HWND>(static_cast<UINT_PTR>(TW_InterfaceMsg(&ui, MSG_ENABLEDS)));
+    dialog = openAndShow(deviceType, deviceFlags);
     return dialog;
   }
   // The tool window the dialog's button opens.
@@ -54,8 +33,6 @@ class PanelTest : public ScanSessionFixture {
   static LRESULT sendMouse(HWND window, UINT message, int x, int y, WPARAM keys = 0) {
     return ::SendMessageA(window, message, keys, MAKELPARAM(x, y));
   }
-  static bool enabled(HWND window, int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)) != FALSE; }
-  static bool visible(HWND window, int id) { return ::IsWindowVisible(::GetDlgItem(window, id)) != FALSE; }
   // The window's pixel at a client point (read from the window's own
   // surface: the screen may show it later).
   static COLORREF screenPixel(HWND window, int x, int y) {
@@ -89,11 +66,6 @@ class PanelTest : public ScanSessionFixture {
     ::ReleaseDC(window, screen);
     ::DeleteObject(bitmap);
     return same;
-  }
-  std::string ini(const char* section, const char* key) {
-    char text[MAX_PATH] = "";
-    ::GetPrivateProfileStringA(section, key, "", text, sizeof text, theIniSettings.GetPath());
-    return text;
   }
   // Pumps the window's queued messages (paints, posted commands).
   static void pump() {
