@@ -249,6 +249,34 @@ TEST_F(DesktopDoc, StackingUnstackingAndMovingToAFolder) {
   EXPECT_EQ(first->folderId, 5);
 }
 
+// A folder move can leave the selection without an order 1: stacking takes
+// the lowest order, and a Shift+click without an anchor starts at the stack
+// clicked.
+TEST_F(DesktopDoc, SelectionWithoutAnAnchorStartsAtTheLowestOrderOrTheClick) {
+  CImageGroup* a = stack("A");
+  CImageGroup* b = stack("B");
+  CImageGroup* c = stack("C");
+  CImageGroup* d = stack("D");
+  for (CImageGroup* s : {a, b, c, d}) doc->desktop.AddTail(s);
+  b->selectionOrder = 2;
+  d->selectionOrder = 3;
+  doc->selectedCount = 2;
+  doc->StackSelected(TRUE);
+  EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"A", "B/1...", "C"}));
+  ASSERT_EQ(b->GetPageCount(), 2);
+  EXPECT_EQ(std::string(b->GetPage(2)->title), "D/1");
+  EXPECT_EQ(b->selectionOrder, -1);
+
+  b->selectionOrder = 0;
+  c->selectionOrder = 3;
+  doc->selectedCount = 1;
+  doc->SelectRange(a);
+  EXPECT_EQ(a->selectionOrder, -1);
+  EXPECT_EQ(b->selectionOrder, 0);
+  EXPECT_EQ(c->selectionOrder, 0);
+  EXPECT_EQ(doc->selectedCount, 1);
+}
+
 TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
   writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
   ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
