@@ -18,6 +18,7 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "ScreenShot.h"
+#include "KivAppTest.h"
 #include "TempFolder.h"
 
 namespace {
@@ -63,23 +64,15 @@ void writeImage(const std::string& path, int width, int height, int format, int 
   IMG_delete_image(image);
 }
 
-class DesktopDoc : public ::testing::Test {
+class DesktopDoc : public KivAppTest {
  protected:
   void SetUp() override {
-    profile = folder.file("KIV.INI");
-    app.m_pszProfileName = profile.c_str();
-    app.SetProgramFolder((folder.path() + "\\").c_str());
-    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
-    app.deepColor = 1;
-    previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return answer;
-    });
+    KivAppTest::SetUp();
     doc = std::make_unique<CKivDoc>();
   }
   void TearDown() override {
     doc.reset();
-    SetMessageBoxHandler(previousBox);
+    KivAppTest::TearDown();
     // A main window that went posted WM_QUIT: it must not end a later test's dialog.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -107,12 +100,7 @@ class DesktopDoc : public ::testing::Test {
     for (CImageGroup* s : stacks) doc->AddToSelection(s);
   }
 
-  TempFolder folder;
-  std::string profile;
-  CKivApp app;
   std::unique_ptr<CKivDoc> doc;
-  std::vector<std::string> boxes;
-  int answer = IDOK;
   MessageBoxHandler previousBox;
 };
 

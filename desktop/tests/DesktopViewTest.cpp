@@ -21,6 +21,7 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "ScreenShot.h"
+#include "KivAppTest.h"
 #include "TempFolder.h"
 
 namespace {
@@ -55,18 +56,10 @@ void pump() {
   }
 }
 
-class DesktopView : public ::testing::Test {
+class DesktopView : public KivAppTest {
  protected:
   void SetUp() override {
-    profile = folder.file("KIV.INI");
-    app.m_pszProfileName = profile.c_str();
-    app.SetProgramFolder((folder.path() + "\\").c_str());
-    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
-    app.deepColor = 1;
-    previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return IDOK;
-    });
+    KivAppTest::SetUp();
     ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
     doc = std::make_unique<CKivDoc>();
   }
@@ -77,7 +70,7 @@ class DesktopView : public ::testing::Test {
     }
     app.m_pMainWnd = nullptr;
     doc.reset();
-    SetMessageBoxHandler(previousBox);
+    KivAppTest::TearDown();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -154,14 +147,9 @@ class DesktopView : public ::testing::Test {
   }
   static LPARAM at(POINT p) { return MAKELPARAM(p.x, p.y); }
 
-  TempFolder folder;
-  std::string profile;
-  CKivApp app;
   std::unique_ptr<CKivDoc> doc;
   CMainFrame* frame = nullptr;
   CKivView* view = nullptr;
-  std::vector<std::string> boxes;
-  MessageBoxHandler previousBox;
 };
 
 TEST_F(DesktopView, GridOfCellsWithCountsInTheStatusBar) {

@@ -23,6 +23,7 @@
 #include "OcrEngine.h"
 #include "ScreenShot.h"
 #include "SearchDlg.h"
+#include "KivAppTest.h"
 #include "TempFolder.h"
 #include "TextPage.h"
 
@@ -123,27 +124,19 @@ void showAndShoot(HWND window, const std::string& path) {
   saveWindowShot(window, path);
 }
 
-class TextRecognition : public ::testing::Test {
+class TextRecognition : public KivAppTest {
  protected:
   void SetUp() override {
     SetEnvironmentVariableA("CALDEV32_LOG", nullptr);
     SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
     SetEnvironmentVariableA("TINCOR32_LOG", nullptr);
     SetEnvironmentVariableA("TINCOR32_FAIL", nullptr);
-    profile = folder.file("KIV.INI");
-    app.m_pszProfileName = profile.c_str();
-    app.SetProgramFolder((folder.path() + "\\").c_str());
-    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
-    app.deepColor = 1;
-    previousBox = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return IDOK;
-    });
+    KivAppTest::SetUp();
     doc = std::make_unique<CKivDoc>();
   }
   void TearDown() override {
     doc.reset();
-    SetMessageBoxHandler(previousBox);
+    KivAppTest::TearDown();
     SetEnvironmentVariableA("CALDEV32_LOG", nullptr);
     SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
     SetEnvironmentVariableA("TINCOR32_LOG", nullptr);
@@ -203,12 +196,7 @@ class TextRecognition : public ::testing::Test {
     return GetShortPathNameA(path.c_str(), out, MAX_PATH) ? out : path;
   }
 
-  TempFolder folder;
-  std::string profile;
-  CKivApp app;
   std::unique_ptr<CKivDoc> doc;
-  std::vector<std::string> boxes;
-  MessageBoxHandler previousBox;
   std::string offeredFilter;
   DWORD offeredIndex = 0;
 };
