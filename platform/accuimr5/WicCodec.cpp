@@ -5,6 +5,8 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+
+#include "ComApartment.h"
 #include <cstring>
 
 #include "Codec.h"
@@ -14,21 +16,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace accu {
 namespace {
-
-// The caller's thread may already have COM in another model; the imaging
-// calls work in either, so only an apartment we entered is left again.
-class ComApartment {
- public:
-  ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool entered_;
-};
 
 ComPtr<IWICImagingFactory> factory() {
   ComPtr<IWICImagingFactory> f;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ComApartment.h"
+
 namespace kest {
 namespace {
 
@@ -17,18 +19,6 @@ struct ComPtr {
   }
   T** out() { return &p; }
   T* operator->() const { return p; }
-};
-
-struct ComApartment {
-  bool owned;
-  ComApartment() {
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    // Another apartment model on this thread is fine for the imaging calls.
-    owned = SUCCEEDED(hr);
-  }
-  ~ComApartment() {
-    if (owned) CoUninitialize();
-  }
 };
 
 std::string describe(HRESULT hr) {

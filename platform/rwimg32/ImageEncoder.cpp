@@ -6,25 +6,12 @@
 
 #include <algorithm>
 
+#include "ComApartment.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace rwimg {
 namespace {
-
-// The caller's thread may already have COM in another model; the imaging
-// calls work in either, so only an apartment we entered is left again.
-class ComApartment {
- public:
-  ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComApartment() {
-    if (entered_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool entered_;
-};
 
 // Bilevel rows come as a zero bit black, a set bit white: TIFF stores them
 // black-is-zero as they are, BMP with a palette of black, then white.
