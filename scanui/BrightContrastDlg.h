@@ -8,8 +8,6 @@
 #include "ToolWindow.h"
 #include "UISpinButton.h"
 
-enum : int { CHANNEL_GRAY_MODE = 0x80 };
-
 class CBrightContrastDlg : public ToolWindow, public StepOwner {
  public:
   explicit CBrightContrastDlg(CWnd* owner);

@@ -17,7 +17,7 @@ CJobManagerDlg::CJobManagerDlg(CWnd* parent, JobWindowOwner& owner_)
     : ToolWindow(IDD_JOB_MANAGER, parent, Panel{}), owner(owner_) {}
 
 BOOL CJobManagerDlg::OnInitDialog() {
-  ToolWindow::OnInitDialog();
+  CSkinDialog::OnInitDialog();
   struct Placed {
     UINT id;
     int x, y, width, height;

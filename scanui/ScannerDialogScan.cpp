@@ -121,8 +121,8 @@ int CScannerDialog::SwitchToJob(CJobFile* job, int, int refreshPreview) {
   if (gammaWindow) {
     gammaWindow->SetReloadFlag();
     if (gammaWindow->IsWindowVisible()) {
-      gammaWindow->RedrawForCurveMode();
-      gammaWindow->Invalidate(FALSE);
+      gammaWindow->RedrawForMode();
+      gammaWindow->InvalidateGraph(FALSE);
       gammaWindow->ShowWindow(SW_SHOWNA);
     }
   }

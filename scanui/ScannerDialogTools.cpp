@@ -10,6 +10,7 @@
 #include "Counter.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
+#include "GammaCurveDlg.h"
 #include "IniSettings.h"
 #include "JobList.h"
 #include "JobManagerDlg.h"
@@ -130,9 +131,9 @@ void CScannerDialog::openToolWindow(UINT command) {
   (*slot)->ShowWindow(SW_SHOW);
 }
 
-// The panels built so far; the others are shells of their templates. The
-// settings panels make their window as they are constructed, the job,
-// information and About windows once they are whole.
+// The tool window of a template. The settings panels make their window as
+// they are constructed, the job, information and About windows once they
+// are whole.
 ToolWindow* CScannerDialog::makeToolWindow(UINT templateId) {
   ToolWindow* panel = nullptr;
   switch (templateId) {
@@ -141,10 +142,10 @@ ToolWindow* CScannerDialog::makeToolWindow(UINT templateId) {
     case IDD_AUTO: return new CAutoSettingsDlg(this);
     case IDD_THRESHOLD: return new CThresholdDlg(this);
     case IDD_SHADOW_HIGHLIGHT: return new CShadowHighlightDlg(this);
+    case IDD_GAMMA: return new CGammaCurveDlg(this);
     case IDD_JOB_MANAGER: panel = new CJobManagerDlg(this, *this); break;
     case IDD_SCAN_INFO: panel = new CScanInfoDlg(this); break;
-    case IDD_ABOUT: panel = new CAboutDlg(this); break;
-    default: return new ToolWindow(templateId, this);
+    default: panel = new CAboutDlg(this); break;
   }
   panel->CreatePanel();
   return panel;
@@ -193,8 +194,8 @@ void CScannerDialog::RefreshToolWindows() {
     }
     if (gammaWindow) {
       if (gammaWindow->SetGrayMode(gray)) gammaWindow->SetChannel(-1);
-      gammaWindow->RedrawForCurveMode();
-      gammaWindow->Invalidate(FALSE);
+      gammaWindow->RedrawForMode();
+      gammaWindow->InvalidateGraph(FALSE);
     }
     if (thresholdWindow) thresholdWindow->ShowWindow(SW_HIDE);
     return;

@@ -79,8 +79,11 @@ void CSkinDialog::StretchBitmapToControl(CDC* dc, UINT bitmapId, int controlId) 
   GetControlRect(controlId, &r);
   BitmapSource source(dc, bitmapId);
   if (!source.ready()) return;
+  // Shrinking a gradient must drop columns, not merge them into dark ones.
+  const int oldMode = dc->SetStretchBltMode(COLORONCOLOR);
   dc->StretchBlt(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, source.dc(), 0, 0,
                  source.width(), source.height(), SRCCOPY);
+  dc->SetStretchBltMode(oldMode);
 }
 
 void CSkinDialog::DrawBitmapAtControl(CDC* dc, UINT bitmapId, int controlId) {

@@ -9,13 +9,8 @@ BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-ToolWindow::ToolWindow(UINT templateId, CWnd* owner) : ToolWindow(templateId, owner, Panel{}) {
-  shell_ = true;
-  CreatePanel();
-}
-
 ToolWindow::ToolWindow(UINT templateId, CWnd* owner, Panel)
-    : CSkinDialog(templateId, owner), templateId_(templateId), owner_(owner), shell_(false) {
+    : CSkinDialog(templateId, owner), templateId_(templateId), owner_(owner) {
   // The dialog can place the window before it is shown.
   savedWidth = 312 + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
   savedHeight = 257 + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
@@ -37,16 +32,6 @@ BOOL ToolWindow::CreatePanel() {
 
 ToolWindow::~ToolWindow() {
   if (m_hWnd) DestroyWindow();
-}
-
-// Until its panel draws them, the template's controls stay hidden: the
-// window shows the panel's background only.
-BOOL ToolWindow::OnInitDialog() {
-  CSkinDialog::OnInitDialog();
-  if (!shell_) return TRUE;
-  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    ::ShowWindow(child, SW_HIDE);
-  return TRUE;
 }
 
 void ToolWindow::InvalidateValues(int) {

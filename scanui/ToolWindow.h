@@ -1,8 +1,7 @@
 // The main scanner dialog's tool windows (Basic, Brightness/Contrast,
 // Threshold, Job manager, Shadow/Highlight, Gamma, Auto, Scan information,
 // About): what the dialog asks of them. Each panel implements what applies
-// to it; until a panel is built, ToolWindow is a skinned shell on the
-// panel's template that answers as an untouched panel would.
+// to it; the rest answers as an untouched panel would.
 #pragma once
 #include "SkinDialog.h"
 
@@ -19,18 +18,18 @@ enum : UINT {
   IDB_TOOL_BACKGROUND = 430,
 };
 
+// Channel states of the Brightness/Contrast and Gamma windows: master
+// alone, the channel buttons disabled.
+enum : int { CHANNEL_GRAY_MODE = 0x80 };
+
 class ToolWindow : public CSkinDialog {
  public:
-  // The shell of a panel not built yet: a modeless window of the template
-  // owned by the dialog, hidden until the dialog places and shows it.
-  ToolWindow(UINT templateId, CWnd* owner);
   ~ToolWindow() override;
 
   // Makes a panel's window (hidden), once the panel object is whole; the
   // client area is 312 x 257 whatever the template's dialog units give.
   BOOL CreatePanel();
   BOOL Exists() const { return m_hWnd != nullptr; }
-  BOOL OnInitDialog() override;
 
   // Brightness/Contrast: bit 0x80 gray mode, else the channel.
   virtual void SetChannelMode(int state) { channelMode = state; }
@@ -44,7 +43,10 @@ class ToolWindow : public CSkinDialog {
   // Gamma: whether the gray mode changed.
   virtual BOOL SetGrayMode(BOOL gray);
   virtual void SetChannel(int) {}
-  virtual void RedrawForCurveMode() {}
+  virtual void RedrawForMode() {}
+  virtual void InvalidateGraph(int erase) {
+    if (m_hWnd) Invalidate(erase);
+  }
   virtual void SetReloadFlag() { reloadCurves = TRUE; }
   // Job manager.
   virtual void AddCurrentJobLine() {}
@@ -60,7 +62,9 @@ class ToolWindow : public CSkinDialog {
   BOOL reloadCurves = FALSE;
 
  protected:
-  // A panel's constructor: the window comes with CreatePanel.
+  // A panel's constructor: a modeless window of the template owned by the
+  // dialog, made by CreatePanel and hidden until the dialog places and
+  // shows it.
   struct Panel {};
   ToolWindow(UINT templateId, CWnd* owner, Panel);
 
@@ -73,5 +77,4 @@ class ToolWindow : public CSkinDialog {
  private:
   UINT templateId_;
   CWnd* owner_;
-  bool shell_;
 };

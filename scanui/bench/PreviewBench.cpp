@@ -1,12 +1,14 @@
 // The preview's refresh of an A4 colour prescan (at the fit resolution and
 // at 100 dpi) against one plain copy of its bytes, and one step of a frame
-// drag against a full refresh. Prints the ratios.
+// drag against a full refresh; a Brightness/Contrast step's refresh of the
+// 100-dpi prescan against the same copy. Prints the ratios.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "DeviceType.h"
 #include "DriverSession.h"
 #include "IniSettings.h"
@@ -93,6 +95,36 @@ int main() {
     std::printf("preview refresh of an A4 colour prescan at %d dpi (%ldx%ld): %.3f ms, plain copy %.3f ms, ratio %.1f\n",
                 dpi, size.cx, size.cy, refresh, copy, copy > 0 ? refresh / copy : 0.0);
     if (dpi != 100) fullRefresh = refresh;
+  }
+
+  // A Brightness/Contrast step: the value moves by one and the preview is
+  // rendered again from the stored 100-dpi prescan through new tone tables.
+  // Goal: 150 plain copies of the page, a small part of the 300-ms repeat
+  // of a held step button. (At the fit resolution the page is too small
+  // for a copy of it to be a measure.)
+  {
+    const int dpi = 100;
+    attach(preview, dpi);
+    const SIZE size = preview.ImageSize();
+    std::vector<uint8_t> from(size_t(size.cx) * size.cy * 3, 7), to(from.size());
+    const BenchFigure copy = benchRuns(15, [&] {
+      const auto t = std::chrono::steady_clock::now();
+      std::memcpy(to.data(), from.data(), from.size());
+      return benchMsSince(t);
+    });
+    int step = 0;
+    const BenchFigure bc = benchRuns(9, [&] {
+      settings.brightness[0] = static_cast<int16_t>(20 + ++step % 2);
+      const auto t = std::chrono::steady_clock::now();
+      preview.Refresh(FALSE);
+      return benchMsSince(t);
+    });
+    char what[96];
+    std::snprintf(what, sizeof what, "brightness step's refresh, A4 prescan at %d dpi", dpi);
+    printFigure(what, bc);
+    std::snprintf(what, sizeof what, "plain copy of its %ldx%ld pixels", size.cx, size.cy);
+    printFigure(what, copy);
+    printRatio("brightness step refresh / plain copy", bc, copy, 150.0);
   }
 
   attach(preview, preview.GetFitResolution());

@@ -3,12 +3,15 @@
 #include "AutoSettingsDlg.h"
 #include "BasicSettingsDlg.h"
 #include "BrightContrastDlg.h"
+#include "GammaCurveDlg.h"
+#include "HandleList.h"
 #include "MemoryCanvas.h"
 #include "PanelTestSupport.h"
 #include "PreviewStandIn.h"
 #include "ScreenShot.h"
 #include "ShadowHighlightDlg.h"
 #include "ThresholdDlg.h"
+#include "ToneCurves.h"
 
 namespace {
 
@@ -73,6 +76,29 @@ TEST_F(PanelScreenshotTest, SettingsPanels) {
   // The transparency model's materials.
   ASSERT_NE(showDialog(3, 0x20), nullptr);
   shoot(openPanel<CBasicSettingsDlg>(120)->m_hWnd, "panel-basic-materials.bmp");
+}
+
+// The Gamma window with a smooth red curve through four points, and with
+// the master gamma set by its marker.
+TEST_F(PanelScreenshotTest, GammaCurveWindow) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  currentSettings->curveMode = CURVE_MODE_SPLINE;
+  CHandleList* red = GetCurveList(*currentSettings, 1);
+  red->DeleteAll();
+  for (const POINT& p : {POINT{0, 20}, POINT{70, 110}, POINT{170, 200}, POINT{255, 240}}) red->AddHandle(p.x, p.y);
+  RebuildCurveTables(currentSettings);
+  CGammaCurveDlg* gamma = openPanel<CGammaCurveDlg>(122);
+  ASSERT_NE(gamma, nullptr);
+  HWND window = gamma->m_hWnd;
+  click(window, 159);
+  shoot(window, "panel-gamma-curve.bmp");
+  click(window, 158);
+  click(window, 122);
+  sendMouse(window, WM_LBUTTONDOWN, 118, 141, MK_LBUTTON);
+  sendMouse(window, WM_MOUSEMOVE, 95, 141, MK_LBUTTON);
+  sendMouse(window, WM_LBUTTONUP, 95, 141);
+  shoot(window, "panel-gamma-value.bmp");
 }
 
 }  // namespace

@@ -1,0 +1,439 @@
+#include "GammaCurveDlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "CurveTables.h"
+#include "FileDialog.h"
+#include "JobList.h"
+#include "PanelTestSupport.h"
+#include "PreviewStandIn.h"
+#include "ScannerSession.h"
+#include "TempFolder.h"
+#include "ToneCurves.h"
+
+namespace {
+
+using Points = std::vector<std::pair<long, long>>;
+const Points kIdentity = {{0, 0}, {255, 255}};
+enum : int { IDC_SMOOTH = 197, IDC_SEGMENTAL = 198, IDC_GAMMA_VALUE = 122, IDC_UNDO = 201, IDC_SAVE = 199,
+             IDC_LOAD = 200, IDC_RESET = 151 };
+
+class GammaCurveTest : public PanelTest {
+ protected:
+  void TearDown() override {
+    SetFileDialogHandler(nullptr);
+    ::ClipCursor(nullptr);
+    PanelTest::TearDown();
+  }
+  CGammaCurveDlg* openGamma() {
+    panel = openPanel<CGammaCurveDlg>(122);
+    if (panel) window = panel->m_hWnd;
+    pump();
+    return panel;
+  }
+  static void setList(int c, const Points& points) {
+    CHandleList* list = GetCurveList(*currentSettings, c);
+    list->DeleteAll();
+    for (const auto& p : points) list->AddHandle(p.first, p.second);
+  }
+  static Points listOf(int c) {
+    Points out;
+    const CHandleList* list = GetCurveList(*currentSettings, c);
+    for (int i = 0; i < list->GetCount(); ++i) out.push_back({list->GetHandle(i)->x, list->GetHandle(i)->y});
+    return out;
+  }
+  static std::vector<int> tableOf(int c) {
+    HGLOBAL block = theJobList->GetCurveTables();
+    const BYTE* p = static_cast<const BYTE*>(::GlobalLock(block)) + c * 256;
+    std::vector<int> out(p, p + 256);
+    ::GlobalUnlock(block);
+    return out;
+  }
+  static std::vector<int> identityTable() {
+    std::vector<int> t(256);
+    for (int i = 0; i < 256; ++i) t[i] = i;
+    return t;
+  }
+  // The client point of curve coordinates (x, y), as the graph shows them.
+  POINT toClient(long x, long y) const {
+    const RECT& g = panel->graph;
+    return POINT{g.left + (x * (g.right - g.left) + 128) / 256, g.top + ((256 - y) * (g.bottom - g.top) + 128) / 256};
+  }
+  POINT curveAt(POINT client) const { return panel->ClientToCurve(client, 0, 255, 0, 255); }
+  void press(POINT p) { sendMouse(window, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON); }
+  void moveTo(POINT p) { sendMouse(window, WM_MOUSEMOVE, p.x, p.y, MK_LBUTTON); }
+  void release(POINT p) { sendMouse(window, WM_LBUTTONUP, p.x, p.y); }
+  std::string shownGamma() const { return panel->gammaText; }
+  static RECT clipRect() {
+    RECT r;
+    ::GetClipCursor(&r);
+    return r;
+  }
+  static RECT screenRect() {
+    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{x, y, x + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), y + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  }
+  static bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  // Whether the client column x shows the colour within rows top..bottom.
+  bool columnShows(int x, int top, int bottom, COLORREF colour) const {
+    for (int y = top; y <= bottom; ++y)
+      if (screenPixel(window, x, y) == colour) return true;
+    return false;
+  }
+
+  CGammaCurveDlg* panel = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(GammaCurveTest, TheGraphsEdgesMapToTheCurvesEndsAndClicksThereMoveTheEndPoints) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  currentSettings->curveMode = CURVE_MODE_SEGMENTS;
+  ASSERT_NE(openGamma(), nullptr);
+  EXPECT_EQ(panel->graph.left, 44);
+  EXPECT_EQ(panel->graph.top, 72);
+  EXPECT_EQ(panel->graph.right, 193);
+  EXPECT_EQ(panel->graph.bottom, 210);
+  EXPECT_EQ(panel->segmentButton.GetCheck(), 1);
+  EXPECT_EQ(panel->smoothButton.GetCheck(), 0);
+  struct Case {
+    POINT client;
+    long x, y;
+  } cases[] = {{{44, 141}, 0, -1}, {{193, 141}, 255, -1}, {{30, 141}, 0, -1}, {{230, 141}, 255, -1},
+               {{100, 72}, -1, 255}, {{100, 210}, -1, 0}, {{100, 20}, -1, 255}};
+  for (const Case& c : cases) {
+    const POINT at = curveAt(c.client);
+    if (c.x >= 0) {
+      EXPECT_EQ(at.x, c.x) << c.client.x;
+    }
+    if (c.y >= 0) {
+      EXPECT_EQ(at.y, c.y) << c.client.y;
+    }
+  }
+
+  // A click on the left edge takes the first point to the click's level,
+  // one on the right edge the last; the table and the preview follow.
+  const POINT left = {44, 100}, right = {193, 180};
+  theScannerDialog->presetIndex = 0;
+  preview().calls.clear();
+  press(left);
+  release(left);
+  EXPECT_EQ(theScannerDialog->presetIndex, 2);
+  ASSERT_FALSE(preview().calls.empty());
+  EXPECT_EQ(preview().calls.back(), "Refresh");
+  press(right);
+  release(right);
+  const long y0 = curveAt(left).y, y1 = curveAt(right).y;
+  EXPECT_EQ(listOf(0), (Points{{0, y0}, {255, y1}}));
+  const std::vector<int> table = tableOf(0);
+  EXPECT_EQ(table[0], y0);
+  EXPECT_EQ(table[255], y1);
+  EXPECT_EQ(table[128], static_cast<int>(y0 + (y1 - y0) * 128.0f / 255.0f));
+  EXPECT_EQ(listOf(1), kIdentity);
+  // The end point shows in black where it now is.
+  EXPECT_EQ(screenPixel(window, 45, toClient(0, y0).y), RGB(0, 0, 0));
+}
+
+TEST_F(GammaCurveTest, AnInnerPointDraggedPastItsNeighbourLeavesTheCurveComesBackAndIsDeletedWhenReleasedOut) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  currentSettings->curveMode = CURVE_MODE_SEGMENTS;
+  setList(2, {{0, 0}, {100, 100}, {160, 160}, {255, 255}});
+  RebuildCurveTables(currentSettings);
+  ASSERT_NE(openGamma(), nullptr);
+  click(window, 160);  // green
+  ASSERT_EQ(panel->Channel(), 2);
+  press(toClient(160, 160));
+  EXPECT_TRUE(panel->draggingFlag);
+  EXPECT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+
+  // Left of its left neighbour: out of the curve, which runs straight
+  // from 100 to 255.
+  moveTo(toClient(90, 150));
+  EXPECT_TRUE(panel->removalFlag);
+  EXPECT_EQ(listOf(2), (Points{{0, 0}, {100, 100}, {255, 255}}));
+  EXPECT_EQ(tableOf(2)[200], 200);
+  // Between its neighbours again: back in, where the pointer is.
+  const POINT back = toClient(130, 190);
+  moveTo(back);
+  EXPECT_FALSE(panel->removalFlag);
+  const POINT at = curveAt(back);
+  EXPECT_EQ(listOf(2), (Points{{0, 0}, {100, 100}, {at.x, at.y}, {255, 255}}));
+  EXPECT_EQ(tableOf(2)[at.x], at.y);
+  // Out past the right neighbour and released there: deleted.
+  moveTo(POINT{193, 150});
+  EXPECT_TRUE(panel->removalFlag);
+  release(POINT{193, 150});
+  EXPECT_FALSE(panel->removalFlag);
+  EXPECT_FALSE(panel->draggingFlag);
+  EXPECT_EQ(listOf(2), (Points{{0, 0}, {100, 100}, {255, 255}}));
+  EXPECT_EQ(listOf(0), kIdentity);
+
+  // Dragged out of the graph: out as well, and deleted on release.
+  setList(2, {{0, 0}, {100, 100}, {160, 160}, {255, 255}});
+  click(window, 160);
+  press(toClient(100, 100));
+  moveTo(POINT{20, 20});
+  EXPECT_TRUE(panel->removalFlag);
+  release(POINT{20, 20});
+  EXPECT_EQ(listOf(2), (Points{{0, 0}, {160, 160}, {255, 255}}));
+}
+
+TEST_F(GammaCurveTest, ATwoPointCurveKeepsBothPointsAndTheEndsMoveOnlyUpAndDown) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  press(POINT{45, 205});
+  moveTo(toClient(200, 60));
+  EXPECT_FALSE(panel->removalFlag);
+  moveTo(POINT{300, 60});
+  moveTo(toClient(250, 60));
+  release(toClient(250, 60));
+  const long y = curveAt(toClient(250, 60)).y;
+  EXPECT_EQ(listOf(0), (Points{{0, y}, {255, 255}}));
+  press(toClient(255, 255));
+  moveTo(toClient(3, 200));
+  release(toClient(3, 200));
+  EXPECT_EQ(listOf(0), (Points{{0, y}, {255, curveAt(toClient(3, 200)).y}}));
+}
+
+TEST_F(GammaCurveTest, ASmoothCurveOfMoreThanTwelvePointsGoesThroughElevenOfThem) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  Points zigzag;
+  for (long i = 0; i < 20; ++i) {
+    const long x = i * 255 / 19;
+    zigzag.push_back({x, std::max(0L, std::min(255L, x + (i % 2 ? 30 : -30)))});
+  }
+  setList(1, zigzag);
+  ASSERT_NE(openGamma(), nullptr);
+  click(window, 159);  // red: the smooth table is built again
+  const std::vector<int> table = tableOf(1);
+
+  // The knots: the first, the last and every odd point.
+  CHandleList knots, all;
+  for (int i = 0; i < 20; ++i) {
+    all.AddHandle(zigzag[i].first, zigzag[i].second);
+    if (i == 0 || i == 19 || (i + 1) * 10 % 20 < 10) knots.AddHandle(zigzag[i].first, zigzag[i].second);
+  }
+  EXPECT_EQ(knots.GetCount(), 11);
+  HGLOBAL scratch = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, CURVE_BLOCK_SIZE);
+  CJobList::BuildSplineTable(scratch, 0, &knots, 256);
+  CJobList::BuildSplineTable(scratch, 1, &all, 256);
+  const BYTE* p = static_cast<const BYTE*>(::GlobalLock(scratch));
+  const std::vector<int> eleven(p, p + 256), twelve(p + 256, p + 512);
+  ::GlobalUnlock(scratch);
+  ::GlobalFree(scratch);
+  EXPECT_EQ(table, eleven);
+  EXPECT_NE(table, twelve);
+  // Every point now lies on the curve: the knots where they were.
+  const Points points = listOf(1);
+  ASSERT_EQ(points.size(), 20u);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].second, table[points[i].first]) << i;
+    if (i % 2 || i == 0) {
+      EXPECT_EQ(points[i].second, zigzag[i].second) << i;
+    }
+  }
+  // Drawn in red.
+  const POINT mid = toClient(128, table[128]);
+  EXPECT_TRUE(columnShows(mid.x, mid.y - 2, mid.y + 2, RGB(255, 0, 0)));
+}
+
+TEST_F(GammaCurveTest, UndoRestoresTheTableAndTheList) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  const POINT p = toClient(100, 200);
+  press(p);
+  release(p);
+  const POINT at = curveAt(p);
+  EXPECT_EQ(listOf(0), (Points{{0, 0}, {at.x, at.y}, {255, 255}}));
+  EXPECT_EQ(tableOf(0)[at.x], at.y);
+  EXPECT_EQ(screenPixel(window, p.x, p.y), RGB(0, 0, 0));
+  ASSERT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  preview().calls.clear();
+  click(window, IDC_UNDO);
+  EXPECT_EQ(listOf(0), kIdentity);
+  EXPECT_EQ(tableOf(0), identityTable());
+  EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  ASSERT_FALSE(preview().calls.empty());
+  EXPECT_EQ(preview().calls.back(), "Refresh");
+  EXPECT_EQ(screenPixel(window, p.x, p.y), RGB(255, 255, 255));
+
+  // A channel change gives up the undo step.
+  press(p);
+  release(p);
+  EXPECT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  click(window, 161);
+  EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+}
+
+TEST_F(GammaCurveTest, TheGammaMarkerSetsTheChannelsGammaAndLosingTheMouseFreesTheCursor) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  EXPECT_FALSE(visible(window, 203));
+  preview().calls.clear();
+  click(window, IDC_GAMMA_VALUE);
+  EXPECT_EQ(currentSettings->curveMode, CURVE_MODE_GAMMA);
+  EXPECT_EQ(panel->gammaButton.GetCheck(), 1);
+  EXPECT_TRUE(visible(window, 203));
+  EXPECT_TRUE(visible(window, 142));
+  EXPECT_EQ(shownGamma(), "1.00");
+  EXPECT_EQ(panel->marker.x, 118);
+  EXPECT_EQ(panel->marker.y, 141);
+  EXPECT_EQ(screenPixel(window, 118, 141), RGB(0, 0, 0));
+  ASSERT_FALSE(preview().calls.empty());
+  EXPECT_EQ(preview().calls.back(), "Refresh");
+
+  // The cursor is held in a band along the middle row while dragging.
+  press(POINT{118, 141});
+  RECT band = {43, 138, 195, 144};
+  ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&band), 2);
+  EXPECT_TRUE(sameRect(clipRect(), band));
+  moveTo(POINT{0, 141});
+  EXPECT_EQ(panel->marker.x, 48);
+  EXPECT_EQ(shownGamma(), "10.00");
+  EXPECT_EQ(currentSettings->gamma[0], 10.0f);
+  EXPECT_EQ(screenPixel(window, 48, 141), RGB(0, 0, 0));
+  EXPECT_EQ(screenPixel(window, 118, 141), RGB(255, 255, 255));
+  theScannerDialog->presetIndex = 0;
+  release(POINT{0, 141});
+  EXPECT_TRUE(sameRect(clipRect(), screenRect()));
+  EXPECT_EQ(theScannerDialog->presetIndex, 2);
+  press(POINT{118, 141});
+  moveTo(POINT{400, 141});
+  EXPECT_EQ(panel->marker.x, 190);
+  EXPECT_EQ(shownGamma(), "0.01");
+  EXPECT_FLOAT_EQ(currentSettings->gamma[0], 0.01f);
+  // Another window taking the mouse ends the drag and frees the cursor.
+  EXPECT_FALSE(sameRect(clipRect(), screenRect()));
+  ::SetCapture(dialog);
+  EXPECT_FALSE(panel->draggingFlag);
+  EXPECT_TRUE(sameRect(clipRect(), screenRect()));
+  ::ReleaseCapture();
+
+  // Each channel shows its own gamma; the curves of the other modes hide
+  // the gamma texts again.
+  currentSettings->gamma[1] = 2.2f;
+  click(window, 159);
+  EXPECT_EQ(shownGamma(), "2.20");
+  EXPECT_EQ(panel->marker.x, static_cast<int>(std::pow(0.5, 2.2f) * 143 + 0.5 + 47));
+  EXPECT_EQ(screenPixel(window, panel->marker.x, 141), RGB(255, 0, 0));
+  EXPECT_EQ(currentSettings->gamma[0], 0.01f);
+  click(window, IDC_SMOOTH);
+  EXPECT_EQ(currentSettings->curveMode, CURVE_MODE_SPLINE);
+  EXPECT_FALSE(visible(window, 203));
+  EXPECT_FALSE(visible(window, 142));
+  EXPECT_NE(screenPixel(window, panel->marker.x, 141), RGB(255, 0, 0));
+}
+
+TEST_F(GammaCurveTest, ResetGivesIdentityCurvesAndGammasAndKeepsTheMode) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  currentSettings->curveMode = CURVE_MODE_SEGMENTS;
+  setList(0, {{0, 40}, {128, 90}, {255, 200}});
+  setList(3, {{0, 255}, {255, 0}});
+  for (int c = 0; c < 5; ++c) currentSettings->gamma[c] = 1.5f;
+  RebuildCurveTables(currentSettings);
+  ASSERT_NE(openGamma(), nullptr);
+  theScannerDialog->presetIndex = 3;
+  click(window, IDC_RESET);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(listOf(c), kIdentity) << c;
+    EXPECT_EQ(tableOf(c), identityTable()) << c;
+    EXPECT_EQ(currentSettings->gamma[c], 1.0f) << c;
+  }
+  EXPECT_EQ(currentSettings->gamma[4], 1.5f);
+  EXPECT_EQ(currentSettings->curveMode, CURVE_MODE_SEGMENTS);
+  EXPECT_EQ(theScannerDialog->presetIndex, 3);
+  EXPECT_EQ(preview().calls.back(), "Refresh");
+}
+
+TEST_F(GammaCurveTest, AGrayJobEditsTheMasterWithTheChannelButtonsDisabled) {
+  ASSERT_NE(showDialog(), nullptr);
+  greyJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  EXPECT_EQ(panel->channelState, CHANNEL_GRAY_MODE);
+  EXPECT_EQ(panel->Channel(), 0);
+  EXPECT_EQ(panel->currentChannelButton, &panel->masterButton);
+  EXPECT_EQ(panel->masterButton.GetCheck(), 0);
+  for (int id = 158; id <= 161; ++id) EXPECT_FALSE(enabled(window, id)) << id;
+
+  // Colour again, through the Basic panel's path: the buttons come back.
+  currentSettings->imageType = IMAGE_TYPE_COLOUR;
+  currentSettings->pixelType = PIXEL_TYPE_RGB;
+  theScannerDialog->RefreshToolWindows();
+  EXPECT_EQ(panel->channelState, 0);
+  for (int id = 158; id <= 161; ++id) EXPECT_TRUE(enabled(window, id)) << id;
+  EXPECT_EQ(panel->masterButton.GetCheck(), 1);
+}
+
+TEST_F(GammaCurveTest, SaveAndLoadGoThroughCurveFilesInThePackageFolder) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  TempFolder folder;
+  std::string chosen, initialFolder;
+  bool dialogEnabled = true;
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    initialFolder = ofn.lpstrInitialDir ? ofn.lpstrInitialDir : "";
+    dialogEnabled = ::IsWindowEnabled(dialog) != FALSE;
+    if (chosen.empty()) return FALSE;
+    lstrcpynA(ofn.lpstrFile, chosen.c_str(), static_cast<int>(ofn.nMaxFile));
+    return TRUE;
+  });
+  chosen = folder.file("identity.crv");
+  click(window, IDC_SAVE);
+  EXPECT_EQ(initialFolder, workingFolder);
+  EXPECT_FALSE(dialogEnabled);
+  EXPECT_TRUE(::IsWindowEnabled(dialog));
+  EXPECT_EQ(TempFolder::readFile(chosen).size(), 88u);
+
+  // A file with curves and gammas: the lists, gammas and tables follow.
+  setList(0, {{0, 30}, {120, 160}, {255, 230}});
+  currentSettings->gamma[2] = 1.8f;
+  chosen = folder.file("curves.crv");
+  click(window, IDC_SAVE);
+  ResetSettingsCurves(currentSettings);
+  const POINT p = toClient(100, 200);
+  press(p);
+  release(p);
+  ASSERT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  preview().calls.clear();
+  ::SetFileAttributesA(chosen.c_str(), FILE_ATTRIBUTE_READONLY);
+  click(window, IDC_LOAD);
+  ::SetFileAttributesA(chosen.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(listOf(0), (Points{{0, 30}, {120, 160}, {255, 230}}));
+  EXPECT_EQ(currentSettings->gamma[2], 1.8f);
+  EXPECT_EQ(tableOf(0)[120], 160);
+  EXPECT_EQ(tableOf(0)[0], 30);
+  EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_TRUE(::IsWindowEnabled(dialog));
+  ASSERT_FALSE(preview().calls.empty());
+  EXPECT_EQ(preview().calls.back(), "Refresh");
+
+  // A rejected file changes nothing and says nothing.
+  std::vector<unsigned char> bad = TempFolder::readFile(chosen);
+  bad[16] = 1;
+  chosen = folder.file("bad.crv");
+  TempFolder::writeFile(chosen, bad);
+  const std::vector<int> before = tableOf(0);
+  click(window, IDC_LOAD);
+  EXPECT_EQ(listOf(0), (Points{{0, 30}, {120, 160}, {255, 230}}));
+  EXPECT_EQ(currentSettings->gamma[2], 1.8f);
+  EXPECT_EQ(tableOf(0), before);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(::IsWindowEnabled(dialog));
+}
+
+}  // namespace
