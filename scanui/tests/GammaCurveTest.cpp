@@ -183,6 +183,19 @@ TEST_F(GammaCurveTest, AnInnerPointDraggedPastItsNeighbourLeavesTheCurveComesBac
   EXPECT_TRUE(panel->removalFlag);
   release(POINT{20, 20});
   EXPECT_EQ(listOf(2), (Points{{0, 0}, {160, 160}, {255, 255}}));
+
+  // A click in the column of a point whose neighbour stands close by moves
+  // that point only up to its neighbour: the points stay in order.
+  setList(2, {{0, 0}, {100, 100}, {105, 105}, {255, 255}});
+  click(window, 160);
+  const POINT beyond = toClient(110, 30);
+  ASSERT_GE(curveAt(beyond).x, 106);
+  press(beyond);
+  release(beyond);
+  const Points points = listOf(2);
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points[1].first, 104);
+  EXPECT_EQ(points[2].first, 105);
 }
 
 TEST_F(GammaCurveTest, ATwoPointCurveKeepsBothPointsAndTheEndsMoveOnlyUpAndDown) {
@@ -268,11 +281,17 @@ TEST_F(GammaCurveTest, UndoRestoresTheTableAndTheList) {
   EXPECT_EQ(preview().calls.back(), "Refresh");
   EXPECT_EQ(screenPixel(window, p.x, p.y), RGB(255, 255, 255));
 
-  // A channel change gives up the undo step.
+  // A channel change gives up the undo step, and so does a new job while
+  // the window shows (the step belongs to another job's curve).
   press(p);
   release(p);
   EXPECT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
   click(window, 161);
+  EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  press(p);
+  release(p);
+  ASSERT_TRUE(::IsWindowEnabled(panel->undoButton.m_hWnd));
+  theScannerDialog->AddJob(currentSettings);
   EXPECT_FALSE(::IsWindowEnabled(panel->undoButton.m_hWnd));
 }
 
