@@ -547,6 +547,15 @@ class LargeImage : public DesktopDoc {
   std::string settings;
 };
 
+TEST(LargeImageFactor, SmallestWholeFactorUnderEightMebibytes) {
+  const struct {
+    int width, height, bits, factor;
+  } cases[] = {{5000, 7000, 24, 4}, {2000, 1500, 24, 2}, {50000, 50000, 24, 30}, {100000, 100000, 24, 60},
+               {200000, 200000, 24, 0}, {20000, 20000, 1, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReductionFactor(c.width, c.height, c.bits), c.factor) << c.width << " x " << c.height << " x " << c.bits;
+}
+
 TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
   import(1, "kiv-large-image.bmp");
   ASSERT_FALSE(doc->desktop.IsEmpty());
@@ -598,12 +607,26 @@ void writePlain(const std::string& path, int width, int height, COLORREF colour)
   IMG_delete_image(image);
 }
 
-// A 24-bit memory DC of width x height, white.
+// A memory DC of width x height, white: of the screen's format, or 8 bits
+// over a 256-colour table as a palette screen gives it.
 struct MemoryCanvas {
-  MemoryCanvas(int width, int height) {
+  MemoryCanvas(int width, int height, bool palette = false) {
     HDC screen = GetDC(nullptr);
     dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, width, height);
+    if (palette) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+      } info = {};
+      info.header = {40, width, -height, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+      for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+      info.colours[1] = {0, 0, 200, 0};  // RGB(200, 0, 0)
+      info.colours[2] = {200, 0, 0, 0};  // RGB(0, 0, 200)
+      void* bits = nullptr;
+      bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    } else {
+      bitmap = CreateCompatibleBitmap(screen, width, height);
+    }
     ReleaseDC(nullptr, screen);
     old = SelectObject(dc, bitmap);
     RECT all = {0, 0, width, height};
@@ -654,44 +677,12 @@ TEST_F(DesktopDoc, ThumbnailsFitTheCellAndAreCached) {
   delete tall;
 }
 
-// An 8-bit memory DC of width x height over a 256-colour table, white, as
-// a palette screen gives it.
-struct PaletteCanvas {
-  PaletteCanvas(int width, int height) {
-    struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[256];
-    } info = {};
-    info.header = {40, width, -height, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-    for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-    info.colours[1] = {0, 0, 200, 0};  // RGB(200, 0, 0)
-    info.colours[2] = {200, 0, 0, 0};  // RGB(0, 0, 200)
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    void* bits = nullptr;
-    bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~PaletteCanvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
-
 TEST_F(DesktopDoc, ThumbnailCacheFollowsTheScreensColourDepth) {
   writePlain(folder.file("WIDE.BMP"), 1000, 500, RGB(200, 0, 0));
   CImage page("wide", folder.file("WIDE.BMP").c_str(), 1, 0, 0, kNoImage);
   const RECT cell = {0, 0, 78, 100};
   {
-    PaletteCanvas canvas(78, 100);
+    MemoryCanvas canvas(78, 100, true);
     page.Draw(canvas.dc, cell);
     EXPECT_EQ(page.iconCacheWidth, 78);
     EXPECT_EQ(page.iconCacheHeight, 39);
@@ -713,7 +704,7 @@ TEST_F(DesktopDoc, ThumbnailCacheFollowsTheScreensColourDepth) {
   IMG_delete_image(page.handle);
   page.handle = kNoImage;
   {
-    PaletteCanvas canvas(78, 100);
+    MemoryCanvas canvas(78, 100, true);
     page.Draw(canvas.dc, cell);
     EXPECT_EQ(page.iconCacheSize, paletteSize);
     EXPECT_EQ(canvas.at(39, 19), RGB(200, 0, 0));
