@@ -966,7 +966,7 @@ TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
       {{large}, 0x0088, false},
       {{large}, 0x0008, true},
       {{plain}, kOcrAvailable, true},  // the engine beside the test starts
-      {{plain}, kMailAvailable, false},
+      {{plain}, kMailAvailable, GetProfileIntA("Mail", "MAPI", 0) != 0},  // Simple MAPI when WIN.INI says so
       {{plain}, kBinNotEmpty, false},
   };
   for (const Case& c : cases) {

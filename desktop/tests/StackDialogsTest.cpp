@@ -3,6 +3,7 @@
 // folder, whose outbox files are read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -304,9 +305,9 @@ TEST_F(CustomBackground, SetWritesTheWorkAreaPictureAndAFailureKeepsTheOldOne) {
   ASSERT_TRUE(TempFolder::exists(backgroundFile()));
   BITMAPINFOHEADER written = {};
   ASSERT_EQ(IMGLOW_get_fileinfo(backgroundFile().c_str(), &written), 0);
-  EXPECT_GE(written.biWidth, work.right - work.left);
-  EXPECT_GE(written.biHeight, work.bottom - work.top);
-  EXPECT_LE(written.biWidth, work.right - work.left + 1);
+  // Filled and cut to the work area.
+  EXPECT_EQ(written.biWidth, work.right - work.left);
+  EXPECT_EQ(std::abs(written.biHeight), work.bottom - work.top);
   // The frame holds the new picture and fits itself to it.
   EXPECT_EQ(backgroundSize().cx, written.biWidth);
   EXPECT_EQ(frame->maxTrackSize.cx, written.biWidth + 2 * GetSystemMetrics(SM_CXFRAME));
