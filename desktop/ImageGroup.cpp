@@ -308,6 +308,14 @@ void CImageGroup::Serialize(CArchive& ar) {
   if (pages.IsEmpty()) AfxThrowArchiveException(CArchiveException::generic);
 }
 
+int ReductionFactor(int width, int height, int bitsPerPixel) {
+  // 64-bit arithmetic: a large page's byte count passes 2^31.
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bitsPerPixel / 8;
+  for (int s = 2; s <= 99; ++s)
+    if (bytes / s / s < 8388608) return s;
+  return 0;
+}
+
 int LoadImageFile(const char* path, int* reduced, int index, BOOL progress) {
   *reduced = 0;
   HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -326,12 +334,7 @@ int LoadImageFile(const char* path, int* reduced, int index, BOOL progress) {
     ::CloseHandle(file);
     return info;
   }
-  // 64-bit arithmetic: a large page's byte count passes 2^31.
-  const uint64_t bytes = static_cast<uint64_t>(header.biWidth) * static_cast<uint64_t>(header.biHeight) *
-                         header.biBitCount / 8;
-  int factor = 0;
-  for (int s = 2; s <= 99 && !factor; ++s)
-    if (bytes / s / s < 8388608) factor = s;
+  const int factor = ReductionFactor(header.biWidth, header.biHeight, header.biBitCount);
   if (!factor) {
     ::CloseHandle(file);
     return -1;

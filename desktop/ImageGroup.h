@@ -73,6 +73,9 @@ class CImageGroup : public CObject {
   BOOL eachPage(BOOL (CImage::*operation)());
 };
 
+// The smallest whole factor from 2 that brings an image under 8 MiB, or 0
+// when even 99 does not.
+int ReductionFactor(int width, int height, int bitsPerPixel);
 // Loads image index of the file, reduced by the smallest whole factor
 // that fits when the library cannot hold it; reduced says so.
 int LoadImageFile(const char* path, int* reduced, int index, BOOL progress);

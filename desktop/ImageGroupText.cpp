@@ -9,6 +9,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "OcrEngine.h"
+#include "SplashWnd.h"
 #include "WaitCursor.h"
 
 namespace {
@@ -31,6 +32,8 @@ BOOL CImageGroup::RecognizeText(int exportCode, const char* exportPath) {
   CKivApp* app = KivApp();
   BOOL ok = TRUE;
   CString stem;
+  CSplashWnd ocrSplash;
+  int splashTime = 0;
   if (textPath[0] != '\0') {
     stem = stemOf(textPath);
   } else {
@@ -39,6 +42,11 @@ BOOL CImageGroup::RecognizeText(int exportCode, const char* exportPath) {
       return FALSE;
     }
     stem = stemOf(textPath);
+    splashTime = static_cast<int>(app->GetProfileInt("General", "OCRSplashTimeout", 0));
+    if (splashTime >= 0) {
+      ocrSplash.Show("OCRSPLASH", splashTime);
+      repaintMainWindow();
+    }
     const int count = GetPageCount();
     SetOcrPageCount(count);
     const int step = count > 0 ? 100 / count : 100;
@@ -59,12 +67,20 @@ BOOL CImageGroup::RecognizeText(int exportCode, const char* exportPath) {
           ok = FALSE;
         }
       } else {
+        // The colour splash stays for the text splash's time.
+        const bool colourSplash = static_cast<int>(app->GetProfileInt("General", "TincoraSplashTimeout", 0)) >= 0;
+        CSplashWnd tincoraSplash;
+        if (colourSplash) {
+          tincoraSplash.Show("TINCORA", splashTime);
+          repaintMainWindow();
+        }
         app->PushProgressRange(0, 100, done, done + step / 5);
         const int enhanced = EnhanceColorImage(image);
         app->PopProgressRange();
         if (enhanced < 0) {
           lastError = enhanced;
           ok = FALSE;
+          tincoraSplash.Hide();
           break;
         }
         // A page the engine refuses fails the stack as a bilevel page does:
@@ -76,7 +92,10 @@ BOOL CImageGroup::RecognizeText(int exportCode, const char* exportPath) {
           lastError = result;
           ok = FALSE;
         }
-        if (number < count) repaintMainWindow();
+        if (colourSplash) {
+          tincoraSplash.Hide();
+          if (number < count) repaintMainWindow();
+        }
       }
       done += step;
     }
@@ -93,6 +112,7 @@ BOOL CImageGroup::RecognizeText(int exportCode, const char* exportPath) {
   }
   if (!ok) DeleteTextFiles();
   if (exportCode >= 0 && ok) ok = ExportRecognizedText(stem, exportPath, exportCode) == 0;
+  ocrSplash.Hide();
   return ok;
 }
 

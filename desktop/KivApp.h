@@ -100,3 +100,6 @@ CKivApp* KivApp();
 // library's box, caption "Tessory"; helpId -1 is the default.
 int ShowMessageBox(UINT stringId, UINT flags = MB_OK, UINT helpId = static_cast<UINT>(-1));
 int ShowMessageBoxText(const char* text, UINT flags = MB_OK, UINT helpId = static_cast<UINT>(-1));
+// An image that could not be saved, by the image library's error: format
+// unsuitable, disk full, or the general message.
+void ShowSaveError(int error);

@@ -10,6 +10,7 @@
 #include "KivApp.h"
 #include "KivIds.h"
 #include "KivView.h"
+#include "MapiMail.h"
 #include "LargeImageDlg.h"
 #include "MainFrame.h"
 
@@ -83,10 +84,12 @@ CKivDoc::CKivDoc()
       lastActionCompleted(0),
       scanRequester(nullptr) {
   startOcrEngine();
+  mail = new CMapiMail;
 }
 
 CKivDoc::~CKivDoc() {
   stopOcrEngine();
+  delete mail;
   deleteStacks();
   if (faxNames) ::GlobalFree(faxNames);
   if (faxMode) ::GlobalFree(faxMode);
@@ -259,7 +262,7 @@ BOOL CKivDoc::CanPerform(UINT flags) const {
   if (flags == 0) return FALSE;
   if (flags == 0xFFFF) return TRUE;
   if ((flags & kOcrAvailable) && !KivApp()->ocrAvailable) return FALSE;
-  if ((flags & kMailAvailable) && !mail) return FALSE;
+  if ((flags & kMailAvailable) && (!mail || !mail->enabled)) return FALSE;
   if ((flags & kHasStacks) && desktop.IsEmpty()) return FALSE;
   if ((flags & kSomeSelected) && selectedCount < 1) return FALSE;
   if ((flags & kSeveralSelected) && selectedCount < 2) return FALSE;
@@ -515,8 +518,6 @@ void CKivDoc::OnFlipHorizontal() { imageOperation(&CImageGroup::FlipHorizontal, 
 void CKivDoc::OnFlipVertical() { imageOperation(&CImageGroup::FlipVertical, IDS_FLIPPING, IDP_FLIP_FAILED); }
 void CKivDoc::OnInvertColors() { imageOperation(&CImageGroup::InvertColors, IDS_INVERTING, IDP_INVERT_FAILED); }
 
-void CKivDoc::OnProperties() {}
-
 void CKivDoc::OnCopyImage() {
   if (selectedCount != 1) return;
   CImageGroup* s = GetFirstSelected();
@@ -747,7 +748,10 @@ void CKivDoc::OnAcquireSamples() {
 
 BOOL CKivDoc::DoScan() { return lastActionCompleted; }
 BOOL CKivDoc::DoFax() { return lastActionCompleted; }
-BOOL CKivDoc::DoMail() { return lastActionCompleted; }
+BOOL CKivDoc::DoMail() {
+  OnSendMail();
+  return lastActionCompleted;
+}
 BOOL CKivDoc::DoCopyMachine() { return lastActionCompleted; }
 
 // Archive -------------------------------------------------------------------
@@ -914,6 +918,8 @@ BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
   ON_COMMAND(ID_EDIT_SEARCH, OnSearchInFolders)
   ON_COMMAND(ID_IMAGE_CROP, OnCrop)
   ON_COMMAND(ID_IMAGE_FAX_ENHANCE, OnFaxEnhancement)
+  ON_COMMAND(ID_IMAGE_BACKGROUND, OnChangeBackground)
+  ON_COMMAND(ID_FILE_SEND_MAIL, OnSendMail)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW_SCAN, ID_IMAGE_CROP, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_PRINT, ID_EDIT_SELECT_ALL, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI(ID_SEND_TO_LOFREY, OnUpdateCommand)

@@ -8,6 +8,7 @@
 
 class CImage;
 class CImageGroup;
+class CMapiMail;
 
 // View hints.
 constexpr LPARAM kHintRelayout = 2;
@@ -94,7 +95,7 @@ class CKivDoc : public CDocument {
   // Fields, in this order.
   CObList desktop;
   CFolderMgr folderManager;
-  void* mail;  // the mail object arrives with mail sending
+  CMapiMail* mail;
   int untitledCounter;
   int selectedCount;
   HGLOBAL faxNames;
@@ -133,6 +134,8 @@ class CKivDoc : public CDocument {
   void OnSearchInFolders();
   void OnCrop();
   void OnFaxEnhancement();
+  void OnChangeBackground();
+  void OnSendMail();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

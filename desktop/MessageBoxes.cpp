@@ -15,3 +15,10 @@ int ShowMessageBox(UINT stringId, UINT flags, UINT helpId) {
   text.LoadString(stringId);
   return ShowMessageBoxText(text, flags, helpId);
 }
+
+void ShowSaveError(int error) {
+  ShowMessageBox(error == -22 || error == -21 || error == -7 ? IDP_FORMAT_UNSUITABLE
+                 : error == -9                               ? IDP_DISK_FULL
+                                                             : IDP_SAVE_FAILED,
+                 MB_OK | MB_ICONEXCLAMATION);
+}

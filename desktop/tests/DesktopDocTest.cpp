@@ -331,6 +331,56 @@ TEST_F(DesktopDoc, ThousandPagesStopAnImportAtTheFirstPageTooMany) {
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
+TEST_F(DesktopDoc, FilesWithoutImagesAreTriedAsOneAndRefused) {
+  // A TIFF whose first directory offset is 0 holds no image at all.
+  const Bytes noDirectory = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  const Bytes text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"EMPTY.TIF", noDirectory}, {"TEXT.BMP", text}, {"ZERO.PCX", {}}};
+  for (const auto& c : cases) {
+    const std::string path = folder.file(c.name);
+    TempFolder::writeFile(path, c.bytes);
+    boxes.clear();
+    EXPECT_FALSE(doc->ImportImageFile(path.c_str(), c.name, 0)) << c.name;
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Could not load the image."})) << c.name;
+    EXPECT_EQ(doc->desktop.GetCount(), 0) << c.name;
+    EXPECT_TRUE(app.progressStack.IsEmpty()) << c.name;
+  }
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(app.desktopFolder) + "\\img*.xxx").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(DesktopDoc, CopyFileDataCopiesWholeFilesAndLeavesNoPartialTarget) {
+  // Larger than three of its 65000-byte buffers, with an uneven tail.
+  Bytes big(3 * 65000 + 1234);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 31 + i / 65000);
+  const std::string source = folder.file("scan.tmp"), target = folder.file("copy.tif");
+  TempFolder::writeFile(source, big);
+  // The source may still be open for writing elsewhere: it is read shared.
+  HANDLE writer = CreateFileA(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CopyFileData(source.c_str(), target.c_str()));
+  CloseHandle(writer);
+  EXPECT_EQ(TempFolder::readFile(target), big);
+  // A shorter file over a longer target truncates it.
+  TempFolder::writeFile(source, Bytes{1, 2, 3});
+  EXPECT_TRUE(CopyFileData(source.c_str(), target.c_str()));
+  EXPECT_EQ(TempFolder::readFile(target), (Bytes{1, 2, 3}));
+  TempFolder::writeFile(source, Bytes{});
+  EXPECT_TRUE(CopyFileData(source.c_str(), target.c_str()));
+  EXPECT_TRUE(TempFolder::readFile(target).empty());
+  // Failures: no source, a target that cannot be made, a target that is a folder.
+  EXPECT_FALSE(CopyFileData(folder.file("missing.tmp").c_str(), folder.file("none.tif").c_str()));
+  EXPECT_FALSE(TempFolder::exists(folder.file("none.tif")));
+  EXPECT_FALSE(CopyFileData(source.c_str(), folder.file("no folder\\x.tif").c_str()));
+  EXPECT_FALSE(CopyFileData(source.c_str(), std::string(app.desktopFolder).c_str()));
+  EXPECT_TRUE(GetFileAttributesA(app.desktopFolder) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
   writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
   ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
@@ -497,6 +547,15 @@ class LargeImage : public DesktopDoc {
   std::string settings;
 };
 
+TEST(LargeImageFactor, SmallestWholeFactorUnderEightMebibytes) {
+  const struct {
+    int width, height, bits, factor;
+  } cases[] = {{5000, 7000, 24, 4}, {2000, 1500, 24, 2}, {50000, 50000, 24, 30}, {100000, 100000, 24, 60},
+               {200000, 200000, 24, 0}, {20000, 20000, 1, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReductionFactor(c.width, c.height, c.bits), c.factor) << c.width << " x " << c.height << " x " << c.bits;
+}
+
 TEST_F(LargeImage, ReducedCopyAtHalfSizeAndHalfTheResolution) {
   import(1, "kiv-large-image.bmp");
   ASSERT_FALSE(doc->desktop.IsEmpty());
@@ -548,12 +607,26 @@ void writePlain(const std::string& path, int width, int height, COLORREF colour)
   IMG_delete_image(image);
 }
 
-// A 24-bit memory DC of width x height, white.
+// A memory DC of width x height, white: of the screen's format, or 8 bits
+// over a 256-colour table as a palette screen gives it.
 struct MemoryCanvas {
-  MemoryCanvas(int width, int height) {
+  MemoryCanvas(int width, int height, bool palette = false) {
     HDC screen = GetDC(nullptr);
     dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, width, height);
+    if (palette) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+      } info = {};
+      info.header = {40, width, -height, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+      for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+      info.colours[1] = {0, 0, 200, 0};  // RGB(200, 0, 0)
+      info.colours[2] = {200, 0, 0, 0};  // RGB(0, 0, 200)
+      void* bits = nullptr;
+      bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    } else {
+      bitmap = CreateCompatibleBitmap(screen, width, height);
+    }
     ReleaseDC(nullptr, screen);
     old = SelectObject(dc, bitmap);
     RECT all = {0, 0, width, height};
@@ -602,6 +675,58 @@ TEST_F(DesktopDoc, ThumbnailsFitTheCellAndAreCached) {
   EXPECT_EQ(canvas.at(5, 50), RGB(255, 255, 255));
   EXPECT_EQ(canvas.at(70, 50), RGB(255, 255, 255));
   delete tall;
+}
+
+TEST_F(DesktopDoc, ThumbnailCacheFollowsTheScreensColourDepth) {
+  writePlain(folder.file("WIDE.BMP"), 1000, 500, RGB(200, 0, 0));
+  CImage page("wide", folder.file("WIDE.BMP").c_str(), 1, 0, 0, kNoImage);
+  const RECT cell = {0, 0, 78, 100};
+  {
+    MemoryCanvas canvas(78, 100, true);
+    page.Draw(canvas.dc, cell);
+    EXPECT_EQ(page.iconCacheWidth, 78);
+    EXPECT_EQ(page.iconCacheHeight, 39);
+    // One byte a pixel, rows padded.
+    EXPECT_GE(page.iconCacheSize, 78 * 39);
+    EXPECT_LE(page.iconCacheSize, 80 * 39);
+    EXPECT_EQ(canvas.at(39, 19), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.at(39, 60), RGB(255, 255, 255));
+  }
+  const int paletteSize = page.iconCacheSize;
+  // A deeper screen cannot use those bits: the cache is made again.
+  {
+    MemoryCanvas canvas(78, 100);
+    page.Draw(canvas.dc, cell);
+    EXPECT_GT(page.iconCacheSize, 2 * paletteSize);
+    EXPECT_EQ(canvas.at(39, 19), RGB(200, 0, 0));
+  }
+  // And back again, without the image: drawn from the file once more.
+  IMG_delete_image(page.handle);
+  page.handle = kNoImage;
+  {
+    MemoryCanvas canvas(78, 100, true);
+    page.Draw(canvas.dc, cell);
+    EXPECT_EQ(page.iconCacheSize, paletteSize);
+    EXPECT_EQ(canvas.at(39, 19), RGB(200, 0, 0));
+  }
+  // A 256-colour page keeps its table's colours on a full-colour screen.
+  const int stride = 100;
+  Bytes dib(40 + 256 * 4 + stride * 50, 0);
+  BITMAPINFOHEADER h = {40, 100, 50, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  memcpy(dib.data(), &h, 40);
+  dib[40 + 7 * 4 + 0] = 40;   // blue
+  dib[40 + 7 * 4 + 1] = 160;  // green
+  dib[40 + 7 * 4 + 2] = 80;   // red
+  std::fill(dib.begin() + 40 + 256 * 4, dib.end(), 7);
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_GT(image, 0);
+  ASSERT_EQ(IMG_save_file(image, folder.file("INDEXED.BMP").c_str(), IMAGE_FORMAT_BMP), 0);
+  IMG_delete_image(image);
+  CImage indexed("indexed", folder.file("INDEXED.BMP").c_str(), 1, 0, 0, kNoImage);
+  MemoryCanvas canvas(78, 100);
+  indexed.Draw(canvas.dc, cell);
+  EXPECT_EQ(indexed.iconCacheHeight, 39);
+  EXPECT_EQ(canvas.at(39, 19), RGB(80, 160, 40));
 }
 
 TEST_F(DesktopDoc, ConversionsAndTurnsReachTheFiles) {
@@ -841,7 +966,7 @@ TEST_F(DesktopDoc, CommandConditionsFollowTheSelection) {
       {{large}, 0x0088, false},
       {{large}, 0x0008, true},
       {{plain}, kOcrAvailable, true},  // the engine beside the test starts
-      {{plain}, kMailAvailable, false},
+      {{plain}, kMailAvailable, GetProfileIntA("Mail", "MAPI", 0) != 0},  // Simple MAPI when WIN.INI says so
       {{plain}, kBinNotEmpty, false},
   };
   for (const Case& c : cases) {
@@ -959,6 +1084,37 @@ TEST_F(SearchResults, SelectAllAndRemoveAllActOnTheStacksShown) {
   doc->RetrieveLast();
   EXPECT_EQ(titles(doc->desktop), (std::vector<std::string>{"hidden", "found2", "found1"}));
   EXPECT_EQ(found1->folderId, 2);
+}
+
+TEST_F(SearchResults, ShiftClickRunsOverTheShownStacksOnly) {
+  CImageGroup* found1 = stack("found1");
+  CImageGroup* hidden1 = stack("hidden1");
+  CImageGroup* found2 = stack("found2");
+  CImageGroup* hidden2 = stack("hidden2");
+  CImageGroup* found3 = stack("found3");
+  found1->folderId = 3;
+  found2->folderId = 0;
+  found3->folderId = 5;
+  found1->searchMark = found2->searchMark = found3->searchMark = 1;
+  for (CImageGroup* s : {found1, hidden1, found2, hidden2, found3}) doc->desktop.AddTail(s);
+  struct Case {
+    CImageGroup* anchor;
+    CImageGroup* clicked;
+    std::vector<int> orders;  // found1, hidden1, found2, hidden2, found3
+  };
+  const Case cases[] = {
+      {found1, found3, {1, 0, 2, 0, 3}},
+      {found3, found1, {3, 0, 2, 0, 1}},
+      {found2, found3, {0, 0, 1, 0, 2}},
+      {found2, found2, {0, 0, -1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    doc->SelectOnly(c.anchor);
+    doc->SelectRange(c.clicked);
+    std::vector<int> orders;
+    for (CImageGroup* s : {found1, hidden1, found2, hidden2, found3}) orders.push_back(s->selectionOrder);
+    EXPECT_EQ(orders, c.orders) << c.anchor->title << " to " << c.clicked->title;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "OcrEngine.h"
 #include "ScreenShot.h"
 #include "SearchDlg.h"
+#include "SplashWnd.h"
 #include "KivAppTest.h"
 #include "TempFolder.h"
 #include "TextPage.h"
@@ -383,6 +384,69 @@ TEST_F(TextRecognition, RefusedPageLeavesNoTextAndTheBitsUnchanged) {
   }
 }
 
+// Splash windows shown and hidden while a test runs: the credit text's id,
+// negative when hidden.
+std::vector<int>* splashEvents = nullptr;
+
+LRESULT CALLBACK watchSplashes(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && splashEvents && message->message == WM_SHOWWINDOW) {
+    CWnd* window = CWnd::FromHandlePermanent(message->hwnd);
+    if (window && window->IsKindOf(RUNTIME_CLASS(CSplashWnd))) {
+      const int id = static_cast<int>(static_cast<CSplashWnd*>(window)->captionId);
+      splashEvents->push_back(message->wParam ? id : -id);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The text splash over the whole run, the colour splash over each colour
+// page's enhancement; -1 in either setting leaves that one out.
+TEST_F(TextRecognition, SplashesStayWhileTheEnginesWork) {
+  app.bitmapLibrary = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  ASSERT_NE(app.bitmapLibrary, nullptr);
+  CImageGroup* s = importPages({textImage(400, 300, 24, 200, RGB(250, 240, 220), 0, {}, 0),
+                                textImage(400, 300, 1, 300, RGB(255, 255, 255), 0, {}, 0)});
+  std::vector<int> events;
+  splashEvents = &events;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchSplashes, nullptr, GetCurrentThreadId());
+  struct Case {
+    const char* ocrTime;
+    const char* colourTime;
+    const char* colourFault;
+    BOOL result;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, TRUE, {110, 103, -103, -110}},
+      {"-1", nullptr, nullptr, TRUE, {103, -103}},
+      {"3000", "-1", nullptr, TRUE, {110, -110}},
+      {"-1", "-1", nullptr, TRUE, {}},
+      {nullptr, nullptr, "TcxProcess", FALSE, {110, 103, -103, -110}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ocrTime ? c.ocrTime : "-") + " " + (c.colourTime ? c.colourTime : "-"));
+    app.WriteProfileString("General", "OCRSplashTimeout", c.ocrTime);
+    app.WriteProfileString("General", "TincoraSplashTimeout", c.colourTime);
+    SetEnvironmentVariableA("TINCOR32_FAIL", c.colourFault);
+    events.clear();
+    EXPECT_EQ(s->RecognizeText(-1, nullptr), c.result);
+    EXPECT_EQ(events, c.shown);
+    SetEnvironmentVariableA("TINCOR32_FAIL", nullptr);
+    if (c.result) {
+      // Text that exists is only exported: no splash.
+      events.clear();
+      EXPECT_TRUE(s->RecognizeText(1, folder.file("again.txt").c_str()));
+      EXPECT_TRUE(events.empty());
+      s->DeleteTextFiles();
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  splashEvents = nullptr;
+  FreeLibrary(app.bitmapLibrary);
+  app.bitmapLibrary = nullptr;
+}
+
 // Three blank pages: the third page's file beside the stack's text file.
 TEST_F(TextRecognition, ThirdPageGoesToItsOwnPageFile) {
   for (int i = 1; i <= 6; ++i) TempFolder::writeFile(dataFile(("0000" + std::to_string(i) + ".txt").c_str()), {});
@@ -465,6 +529,42 @@ TEST_F(TextRecognition, SaveImageAsOffersWhatTheStackCanBe) {
 }
 
 // Search in Folders ----------------------------------------------------------
+
+// Under the German interface both dialogs come from KivLocal.dll and work
+// by the same ids.
+TEST_F(TextRecognition, GermanOcrSetupAndSearchDialogs) {
+  HINSTANCE local = LoadLibraryA("C:\\Tessory\\KivLocal.dll");
+  ASSERT_NE(local, nullptr);
+  AfxSetResourceHandle(local);
+  for (const char* name : {"xiengb.bin", "xigrmb.bin"}) TempFolder::writeFile(folder.file(name), {1});
+  std::vector<int> enabled;
+  char german[64] = {};
+  runDialog("OCR-Einrichtung", ID_FILE_OCR_SETUP, [&](HWND dialog) {
+    for (int id = IDC_OCR_LANGUAGE_FIRST; id < IDC_OCR_LANGUAGE_FIRST + kOcrLanguageCount; ++id)
+      if (IsWindowEnabled(GetDlgItem(dialog, id))) enabled.push_back(id);
+    GetDlgItemTextA(dialog, IDC_OCR_LANGUAGE_FIRST + 6, german, sizeof german);
+    showAndShoot(dialog, screenshotPath("ocr-setup-german.bmp"));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(enabled, (std::vector<int>{1049, 1055}));
+  EXPECT_STREQ(german, "Deutsch");
+  bool findGreyWhenEmpty = false, findEnabledWithText = false;
+  char findNow[64] = {};
+  runDialog("Suchen...", ID_EDIT_SEARCH, [&](HWND dialog) {
+    findGreyWhenEmpty = !IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    SetDlgItemTextA(dialog, IDC_SEARCH_TEXT, "Rechnung");
+    findEnabledWithText = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    GetDlgItemTextA(dialog, IDOK, findNow, sizeof findNow);
+    showAndShoot(dialog, screenshotPath("search-dialog-german.bmp"));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(local);
+  EXPECT_TRUE(findGreyWhenEmpty);
+  EXPECT_TRUE(findEnabledWithText);
+  EXPECT_STREQ(findNow, "&Jetzt suchen");
+  EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
   CImageGroup* scan = new CImageGroup("Copy of Scan.bmp", new CImage("p", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 2);
