@@ -147,6 +147,7 @@ class CKivDoc : public CDocument {
   void stopOcrEngine();
   // Loads every page; on failure says so and redraws the stack.
   BOOL loadSelectedStack(CImageGroup* stack);
+  friend class CKivView;
   void saveArchive();
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);
