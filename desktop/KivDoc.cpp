@@ -746,7 +746,10 @@ void CKivDoc::OnAcquireSamples() {
 }
 
 BOOL CKivDoc::DoScan() { return lastActionCompleted; }
-BOOL CKivDoc::DoFax() { return lastActionCompleted; }
+BOOL CKivDoc::DoFax() {
+  OnFaxNow();
+  return lastActionCompleted;
+}
 BOOL CKivDoc::DoMail() { return lastActionCompleted; }
 BOOL CKivDoc::DoCopyMachine() { return lastActionCompleted; }
 
@@ -914,6 +917,9 @@ BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
   ON_COMMAND(ID_EDIT_SEARCH, OnSearchInFolders)
   ON_COMMAND(ID_IMAGE_CROP, OnCrop)
   ON_COMMAND(ID_IMAGE_FAX_ENHANCE, OnFaxEnhancement)
+  ON_COMMAND(ID_FILE_FAX, OnFax)
+  ON_COMMAND(ID_FILE_FAX_NOW, OnFaxNow)
+  ON_COMMAND(ID_FILE_FAX_SETUP, OnFaxSetup)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW_SCAN, ID_IMAGE_CROP, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_PRINT, ID_EDIT_SELECT_ALL, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI(ID_SEND_TO_LOFREY, OnUpdateCommand)

@@ -6,6 +6,8 @@
 #include "DocView.h"
 #include "FolderMgr.h"
 
+class CPrintDialog;
+
 class CImage;
 class CImageGroup;
 
@@ -70,6 +72,14 @@ class CKivDoc : public CDocument {
   BOOL DoFax();
   BOOL DoMail();
   BOOL DoCopyMachine();
+
+  // Faxing (KivDocFax.cpp).
+  int ChooseFaxDriver(int pages, CDC* dc);
+  void LoadFaxSettings();
+  void SaveFaxSettings();
+  // The print dialog on the fax driver, shown again with its defaults when
+  // the kept driver is unknown; the document takes the dialog's choice.
+  INT_PTR RunFaxDialog(CPrintDialog& dialog);
   void DoRemove() { OnRemove(); }
   void DoRemoveAll() { OnRemoveAll(); }
   void DoProperties() { OnProperties(); }
@@ -133,6 +143,9 @@ class CKivDoc : public CDocument {
   void OnSearchInFolders();
   void OnCrop();
   void OnFaxEnhancement();
+  void OnFax();
+  void OnFaxNow();
+  void OnFaxSetup();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

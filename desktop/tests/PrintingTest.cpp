@@ -1,4 +1,4 @@
-// Printing, on the test prefix's two
+// Printing and faxing, on the test prefix's two
 // PostScript printers: what reaches the printer's file is counted by its
 // jobs and rendered back by ghostscript to find each page's dark block.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "OutputDlgIds.h"
 #include "Print.h"
 #include "PrintPreview.h"
 #include "PrintoutPages.h"
@@ -139,6 +140,12 @@ void choosePrinter(HWND dialog, int combo, const char* name) {
   press(dialog, IDOK);
 }
 
+std::string itemText(HWND dialog, int id) {
+  char text[256] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
 class Printing : public KivFrameTest {
  protected:
   void SetUp() override {
@@ -171,6 +178,11 @@ class Printing : public KivFrameTest {
     return s;
   }
   void command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+  std::string faxKey(const char* key) const {
+    char text[256] = "";
+    GetPrivateProfileStringA("Fax", key, "", text, sizeof text, profile.c_str());
+    return text;
+  }
 };
 
 }  // namespace
@@ -254,4 +266,116 @@ TEST_F(Printing, PreviewShowsOnePageAtATimeWhileTheFrameWaits) {
   EXPECT_EQ(CPreviewFrame::GetOpen(), nullptr);
   EXPECT_TRUE(frame->IsWindowEnabled());
   EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+// Faxing --------------------------------------------------------------------
+
+TEST_F(Printing, FirstFaxNowAsksForTheDriverAndLaterOnesSendAtOnce) {
+  addSelectedStack("Untitled 3");
+  {
+    WhenDialog choose("Fax", [](HWND dialog) { choosePrinter(dialog, cmb4, "Test Fax"); });
+    command(ID_FILE_FAX_NOW);
+    EXPECT_TRUE(choose.seen());
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "This is the first time you are sending a fax. Choose Setup in the next screen to select your Fax Driver.");
+  EXPECT_EQ(faxKey("Device"), "Test Fax");
+  EXPECT_EQ(faxKey("Output"), "TESTFAX:");
+  EXPECT_FALSE(faxKey("Driver").empty());
+  EXPECT_TRUE(doc->lastActionCompleted);
+  const std::vector<std::string> titles = printoutLines(kFaxFile, "%%Title:");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "%%Title: Untitled 3");
+  expectThreeBlockPages(kFaxFile);
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+
+  // Again, and again after a restart (the document forgets, the profile keeps).
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    clearPrintout(kFaxFile);
+    if (round == 1) {
+      GlobalFree(doc->faxNames);
+      doc->faxNames = nullptr;
+      if (doc->faxMode) GlobalFree(doc->faxMode);
+      doc->faxMode = nullptr;
+    }
+    WhenDialog unexpected("Fax", [](HWND dialog) { press(dialog, IDCANCEL); });
+    EXPECT_TRUE(doc->DoFax());
+    EXPECT_FALSE(unexpected.seen());
+    EXPECT_EQ(printoutLines(kFaxFile, "%%Title:").size(), 1u);
+  }
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(Printing, FaxMenuAlwaysAsksAndCancelSendsNothing) {
+  WritePrivateProfileStringA("Fax", "Driver", "wineps.drv", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Device", "Test Fax", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Output", "TESTFAX:", profile.c_str());
+  addSelectedStack("Menu", 1);
+  std::string shownDriver;
+  WhenDialog cancel("Fax", [&](HWND dialog) {
+    shownDriver = itemText(dialog, cmb4);
+    press(dialog, IDCANCEL);
+  });
+  command(ID_FILE_FAX);
+  EXPECT_TRUE(cancel.seen());
+  EXPECT_EQ(shownDriver, "Test Fax");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(doc->lastActionCompleted);
+  EXPECT_TRUE(printoutText(kFaxFile).empty());
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+TEST_F(Printing, FaxDriverThatIsGoneOpensTheDialogAgain) {
+  WritePrivateProfileStringA("Fax", "Driver", "wineps.drv", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Device", "Removed Fax", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Output", "GONE:", profile.c_str());
+  addSelectedStack("Gone", 1);
+  for (UINT id : {ID_FILE_FAX_NOW, ID_FILE_FAX}) {
+    SCOPED_TRACE(id);
+    WhenDialog choose("Fax", [](HWND dialog) { choosePrinter(dialog, cmb4, "Test Fax"); });
+    command(id);
+    EXPECT_TRUE(choose.seen());
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(faxKey("Device"), "Test Fax");
+  EXPECT_EQ(printoutLines(kFaxFile, "%%Title:").size(), 2u);
+}
+
+TEST_F(Printing, FaxDevNamesAreBuiltFromTheProfile) {
+  WritePrivateProfileStringA("Fax", "Driver", "wineps.drv", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Device", "Test Fax", profile.c_str());
+  doc->LoadFaxSettings();
+  EXPECT_EQ(doc->faxNames, nullptr);  // Output missing: no driver
+  WritePrivateProfileStringA("Fax", "Output", "TESTFAX:", profile.c_str());
+  doc->LoadFaxSettings();
+  ASSERT_NE(doc->faxNames, nullptr);
+  EXPECT_GE(GlobalSize(doc->faxNames), 11u + 10 + 8 + 8);
+  const auto* names = static_cast<const DEVNAMES*>(GlobalLock(doc->faxNames));
+  const char* bytes = reinterpret_cast<const char*>(names);
+  EXPECT_EQ(names->wDriverOffset, 8);
+  EXPECT_EQ(names->wDeviceOffset, 8 + 11);
+  EXPECT_EQ(names->wOutputOffset, 8 + 11 + 9);
+  EXPECT_EQ(names->wDefault, 0);
+  EXPECT_STREQ(bytes + 8, "wineps.drv");
+  EXPECT_STREQ(bytes + names->wDeviceOffset, "Test Fax");
+  EXPECT_STREQ(bytes + names->wOutputOffset, "TESTFAX:");
+  GlobalUnlock(doc->faxNames);
+}
+
+TEST_F(Printing, FaxPageThatFailsAbandonsTheWholeJob) {
+  WritePrivateProfileStringA("Fax", "Driver", "wineps.drv", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Device", "Test Fax", profile.c_str());
+  WritePrivateProfileStringA("Fax", "Output", "TESTFAX:", profile.c_str());
+  CImageGroup* s = addSelectedStack("Broken");
+  ASSERT_TRUE(s->LoadAllPages());
+  // The second page's image vanishes behind the page's back: it cannot be drawn.
+  auto* second = static_cast<CImage*>(s->pages.GetAt(s->pages.FindIndex(1)));
+  IMG_delete_image(second->handle);
+  command(ID_FILE_FAX_NOW);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not send a fax. Check your Windows fax/printer settings.");
+  EXPECT_FALSE(doc->lastActionCompleted);
+  EXPECT_TRUE(printoutLines(kFaxFile, "%%Page:").empty());
 }
