@@ -146,6 +146,7 @@ class CKivDoc : public CDocument {
   void OnFax();
   void OnFaxNow();
   void OnFaxSetup();
+  void OnCopyMachine();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

@@ -1,4 +1,4 @@
-// Printing and faxing, on the test prefix's two
+// Printing, faxing and the copy machine, on the test prefix's two
 // PostScript printers: what reaches the printer's file is counted by its
 // jobs and rendered back by ghostscript to find each page's dark block.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyMachineDlg.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -181,6 +182,11 @@ class Printing : public KivFrameTest {
   std::string faxKey(const char* key) const {
     char text[256] = "";
     GetPrivateProfileStringA("Fax", key, "", text, sizeof text, profile.c_str());
+    return text;
+  }
+  std::string copyKey(const char* key) const {
+    char text[64] = "";
+    GetPrivateProfileStringA("CopyMachine", key, "", text, sizeof text, profile.c_str());
     return text;
   }
 };
@@ -378,4 +384,91 @@ TEST_F(Printing, FaxPageThatFailsAbandonsTheWholeJob) {
   EXPECT_EQ(boxes[0], "Could not send a fax. Check your Windows fax/printer settings.");
   EXPECT_FALSE(doc->lastActionCompleted);
   EXPECT_TRUE(printoutLines(kFaxFile, "%%Page:").empty());
+}
+
+// Copy machine --------------------------------------------------------------
+
+TEST_F(Printing, CopyMachineOpensWithinLimitsAndCancelKeepsTheProfile) {
+  WritePrivateProfileStringA("CopyMachine", "ImageSize", "1000", profile.c_str());
+  WritePrivateProfileStringA("CopyMachine", "Brightness", "-200", profile.c_str());
+  addSelectedStack("Copy", 1);
+  HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  app.bitmapLibrary = pictures;
+  std::string sizeText, printerText;
+  int brightnessPos = 0, pagedRight = 0;
+  bool closeShown = true;
+  WhenDialog look("Copy Machine", [&](HWND dialog) {
+    sizeText = itemText(dialog, IDC_COPY_SIZE_TEXT);
+    printerText = itemText(dialog, IDC_COPY_PRINTER);
+    brightnessPos = GetScrollPos(GetDlgItem(dialog, IDC_COPY_BRIGHTNESS), SB_CTL);
+    closeShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE;
+    saveWindowShot(dialog, screenshotPath("copy-machine.bmp"));
+    HWND bar = GetDlgItem(dialog, IDC_COPY_SIZE);
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 480), reinterpret_cast<LPARAM>(bar));
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_PAGERIGHT, 0), reinterpret_cast<LPARAM>(bar));
+    pagedRight = GetScrollPos(bar, SB_CTL);
+    press(dialog, IDCANCEL);
+  });
+  command(ID_FILE_COPY_MACHINE);
+  app.bitmapLibrary = nullptr;
+  if (pictures) FreeLibrary(pictures);
+  ASSERT_TRUE(look.seen());
+  EXPECT_EQ(sizeText, "500%");
+  EXPECT_EQ(brightnessPos, -127);
+  EXPECT_EQ(printerText, "Test Printer on TESTPRN:");
+  EXPECT_FALSE(closeShown);
+  EXPECT_EQ(pagedRight, 500);
+  EXPECT_EQ(copyKey("ImageSize"), "1000");
+  EXPECT_TRUE(doc->lastActionCompleted);
+  EXPECT_TRUE(frame->IsWindowEnabled());
+  EXPECT_EQ(GetPropA(frame->m_hWnd, "StayDisabled"), nullptr);
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+TEST_F(Printing, CopyMachineRefusesCopiesOutsideOneToNinetyNine) {
+  addSelectedStack("Copy", 1);
+  WhenDialog refuse("Copy Machine", [&](HWND dialog) {
+    for (const char* copies : {"0", "100"}) {
+      SetDlgItemTextA(dialog, IDC_COPIES, copies);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_COPY_PRESS, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_COPY_PRESS)));
+    }
+    press(dialog, IDCANCEL);
+  });
+  command(ID_FILE_COPY_MACHINE);
+  ASSERT_TRUE(refuse.seen());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Please enter an integer between 1 and 99.");
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+TEST_F(Printing, CopyMachinePrintsEachCopyAsAJobAtTheChosenSizeAndBrightness) {
+  addSelectedStack("Copy", 1);
+  bool closeShown = false;
+  WhenDialog copy("Copy Machine", [&](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_COPIES, "2");
+    HWND bar = GetDlgItem(dialog, IDC_COPY_SIZE);
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), reinterpret_cast<LPARAM>(bar));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_COPY_PRESS, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_COPY_PRESS)));
+    closeShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) && !IsWindowVisible(GetDlgItem(dialog, IDCANCEL));
+    press(dialog, IDOK);
+  });
+  command(ID_FILE_COPY_MACHINE);
+  ASSERT_TRUE(copy.seen());
+  EXPECT_TRUE(closeShown);
+  EXPECT_EQ(copyKey("Copies"), "2");
+  EXPECT_EQ(copyKey("ImageSize"), "50");
+  EXPECT_EQ(printoutLines(kPrinterFile, "%%Title:").size(), 2u);
+  const std::vector<PrintedPage> pages = renderPrintout(kPrinterFile, kRenderDpi);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const PrintedPage& page : pages) expectBlock(page, 0, 50);
+  const int normal = blockGrey(pages[0], 0, 50);
+
+  // The same page lighter at brightness 100.
+  clearPrintout(kPrinterFile);
+  view->PrintCopies(1, 100, 100, 0);
+  const std::vector<PrintedPage> lighter = renderPrintout(kPrinterFile, kRenderDpi);
+  ASSERT_EQ(lighter.size(), 1u);
+  EXPECT_GT(blockGrey(lighter[0], 0), normal + 40);
 }
