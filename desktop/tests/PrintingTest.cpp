@@ -322,6 +322,7 @@ TEST_F(Printing, FaxMenuAlwaysAsksAndCancelSendsNothing) {
   std::string shownDriver;
   WhenDialog cancel("Fax", [&](HWND dialog) {
     shownDriver = itemText(dialog, cmb4);
+    saveWindowShot(dialog, screenshotPath("fax-dialog.bmp"));
     press(dialog, IDCANCEL);
   });
   command(ID_FILE_FAX);
@@ -347,6 +348,25 @@ TEST_F(Printing, FaxDriverThatIsGoneOpensTheDialogAgain) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(faxKey("Device"), "Test Fax");
   EXPECT_EQ(printoutLines(kFaxFile, "%%Title:").size(), 2u);
+}
+
+TEST_F(Printing, FaxSetupChoosesTheDriverWithoutSending) {
+  addSelectedStack("Setup", 1);
+  WhenDialog choose("Fax Setup", [](HWND dialog) {
+    saveWindowShot(dialog, screenshotPath("fax-setup.bmp"));
+    choosePrinter(dialog, cmb1, "Test Fax");
+  });
+  command(ID_FILE_FAX_SETUP);
+  ASSERT_TRUE(choose.seen());
+  EXPECT_EQ(faxKey("Device"), "Test Fax");
+  EXPECT_EQ(faxKey("Output"), "TESTFAX:");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(printoutText(kFaxFile).empty());
+  // Fax Now then sends at once.
+  WhenDialog unexpected("Fax", [](HWND dialog) { press(dialog, IDCANCEL); });
+  command(ID_FILE_FAX_NOW);
+  EXPECT_FALSE(unexpected.seen());
+  EXPECT_EQ(printoutLines(kFaxFile, "%%Title:").size(), 1u);
 }
 
 TEST_F(Printing, FaxDevNamesAreBuiltFromTheProfile) {
