@@ -205,6 +205,17 @@ TEST_F(Printing, PrintWithoutDialogSendsOneJobNamedByTheStackWithEveryPage) {
   EXPECT_TRUE(printoutText(kFaxFile).empty());
 }
 
+TEST_F(Printing, PageThatCannotBeDrawnAbandonsThePrintJob) {
+  CImageGroup* s = addSelectedStack("Broken");
+  ASSERT_TRUE(s->LoadAllPages());
+  auto* second = static_cast<CImage*>(s->pages.GetAt(s->pages.FindIndex(1)));
+  IMG_delete_image(second->handle);
+  command(ID_PRINT_DIRECT);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The document could not be printed.");
+  EXPECT_TRUE(printoutLines(kPrinterFile, "%%Page:").empty());
+}
+
 TEST_F(Printing, PrintShowsTheDialogAndCancelPrintsNothing) {
   addSelectedStack("Letter", 1);
   WhenDialog cancel("Print", [](HWND dialog) { press(dialog, IDCANCEL); });
@@ -272,6 +283,16 @@ TEST_F(Printing, PreviewShowsOnePageAtATimeWhileTheFrameWaits) {
   EXPECT_EQ(CPreviewFrame::GetOpen(), nullptr);
   EXPECT_TRUE(frame->IsWindowEnabled());
   EXPECT_TRUE(printoutText(kPrinterFile).empty());
+
+  // Print in the preview closes it and asks with the print dialog.
+  command(ID_FILE_PRINT_PREVIEW);
+  ASSERT_NE(CPreviewFrame::GetOpen(), nullptr);
+  WhenDialog print("Print", [](HWND dialog) { press(dialog, IDOK); });
+  CPreviewFrame::GetOpen()->SendMessage(WM_COMMAND, CPreviewFrame::IdPrint);
+  EXPECT_EQ(CPreviewFrame::GetOpen(), nullptr);
+  pumpUntil([&] { return print.seen(); });
+  EXPECT_TRUE(print.seen());
+  EXPECT_EQ(printoutLines(kPrinterFile, "%%Page:").size(), 3u);
 }
 
 // Faxing --------------------------------------------------------------------
