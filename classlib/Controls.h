@@ -124,3 +124,18 @@ class CScrollBar : public CWnd {
   void ShowScrollBar(BOOL show = TRUE);
   BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
 };
+
+// The up-down control (msctls_updown32), usually tied to an edit buddy.
+class CSpinButtonCtrl : public CWnd {
+  DECLARE_DYNAMIC(CSpinButtonCtrl)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // 32-bit range and position, so negative and large values work.
+  void SetRange32(int lower, int upper);
+  void GetRange32(int& lower, int& upper) const;
+  int SetPos32(int position);
+  // The position; *error (when given) is TRUE when the buddy's text is not a number in range.
+  int GetPos32(BOOL* error = nullptr) const;
+  CWnd* SetBuddy(CWnd* buddy);
+};

@@ -13,6 +13,7 @@ class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CView;
+class CPrintInfo;
 
 // Command and resource ids of the document/view classes.
 #define ID_FILE_NEW 0xE100
@@ -102,6 +103,22 @@ class CView : public CWnd {
   virtual void OnDraw(CDC* dc) = 0;
   virtual void OnPrepareDC(CDC* dc);
   virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
+
+  // Printing (ViewPrinting.cpp). OnPreparePrinting sets the page range and
+  // answers DoPreparePrinting, which gets the printer's DC: through the
+  // print dialog, or on the application's printer for a direct request
+  // and for the preview. The loop then runs OnBeginPrinting, OnPrint for
+  // every page (setting m_bContinuePrinting to FALSE stops it and
+  // abandons the job), OnEndPrinting.
+  virtual BOOL OnPreparePrinting(CPrintInfo* info);
+  BOOL DoPreparePrinting(CPrintInfo* info);
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  // Print (the dialog unless the view makes the request direct) and Print
+  // Preview, for the view's message map.
+  void OnFilePrint();
+  void OnFilePrintPreview();
 
   // The view's own handlers, then its document's.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

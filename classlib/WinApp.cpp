@@ -46,6 +46,7 @@ CWinApp::CWinApp(const char* appName)
 
 CWinApp::~CWinApp() {
   freeDocTemplate();
+  freePrinterSelection();
   if (m_hDialogBrush) DeleteObject(m_hDialogBrush);
   if (currentApp == this) currentApp = nullptr;
 }

@@ -14,6 +14,8 @@ class CWnd;
 class CDocTemplate;
 class CDocument;
 class CCommandLineInfo;
+class CPrintDialog;
+struct tagPDA;
 
 class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
@@ -79,6 +81,19 @@ class CWinApp : public CCmdTarget {
   const char* m_pszHelpFilePath = nullptr;
   UINT m_nMaxMruCount = 0;
 
+  // Printing (AppPrinting.cpp): the printer set up in Print Setup, at
+  // first the system's default printer. pd gets the application's DEVMODE
+  // and DEVNAMES (still the application's); FALSE when there is no printer.
+  BOOL GetPrinterDeviceDefaults(tagPDA* pd);
+  // Runs the dialog on the application's printer; on OK the application
+  // keeps the dialog's choice.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* dialog);
+  void OnFilePrintSetup();
+  // The application's printer's device name and port; FALSE without one.
+  BOOL GetPrinterNames(CString& device, CString& port);
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+
   HINSTANCE m_hInstance;
   const char* m_pszAppName;
   const char* m_pszProfileName;
@@ -96,6 +111,7 @@ class CWinApp : public CCmdTarget {
   CDocTemplate* m_pDocTemplate = nullptr;
   CString m_strHelpFilePath;
   void freeDocTemplate();
+  void freePrinterSelection();
   friend BOOL AfxDllAttach(HINSTANCE module);
   friend int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 };

@@ -747,12 +747,18 @@ void CKivDoc::OnAcquireSamples() {
 }
 
 BOOL CKivDoc::DoScan() { return lastActionCompleted; }
-BOOL CKivDoc::DoFax() { return lastActionCompleted; }
+BOOL CKivDoc::DoFax() {
+  OnFaxNow();
+  return lastActionCompleted;
+}
 BOOL CKivDoc::DoMail() {
   OnSendMail();
   return lastActionCompleted;
 }
-BOOL CKivDoc::DoCopyMachine() { return lastActionCompleted; }
+BOOL CKivDoc::DoCopyMachine() {
+  OnCopyMachine();
+  return lastActionCompleted;
+}
 
 // Archive -------------------------------------------------------------------
 
@@ -920,6 +926,10 @@ BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
   ON_COMMAND(ID_IMAGE_FAX_ENHANCE, OnFaxEnhancement)
   ON_COMMAND(ID_IMAGE_BACKGROUND, OnChangeBackground)
   ON_COMMAND(ID_FILE_SEND_MAIL, OnSendMail)
+  ON_COMMAND(ID_FILE_FAX, OnFax)
+  ON_COMMAND(ID_FILE_FAX_NOW, OnFaxNow)
+  ON_COMMAND(ID_FILE_FAX_SETUP, OnFaxSetup)
+  ON_COMMAND(ID_FILE_COPY_MACHINE, OnCopyMachine)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW_SCAN, ID_IMAGE_CROP, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_PRINT, ID_EDIT_SELECT_ALL, OnUpdateCommand)
   ON_UPDATE_COMMAND_UI(ID_SEND_TO_LOFREY, OnUpdateCommand)

@@ -6,6 +6,8 @@
 #include "DocView.h"
 #include "FolderMgr.h"
 
+class CPrintDialog;
+
 class CImage;
 class CImageGroup;
 class CMapiMail;
@@ -71,6 +73,14 @@ class CKivDoc : public CDocument {
   BOOL DoFax();
   BOOL DoMail();
   BOOL DoCopyMachine();
+
+  // Faxing (KivDocFax.cpp).
+  int ChooseFaxDriver(int pages, CDC* dc);
+  void LoadFaxSettings();
+  void SaveFaxSettings();
+  // The print dialog on the fax driver, shown again with its defaults when
+  // the kept driver is unknown; the document takes the dialog's choice.
+  INT_PTR RunFaxDialog(CPrintDialog& dialog);
   void DoRemove() { OnRemove(); }
   void DoRemoveAll() { OnRemoveAll(); }
   void DoProperties() { OnProperties(); }
@@ -136,6 +146,10 @@ class CKivDoc : public CDocument {
   void OnFaxEnhancement();
   void OnChangeBackground();
   void OnSendMail();
+  void OnFax();
+  void OnFaxNow();
+  void OnFaxSetup();
+  void OnCopyMachine();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
@@ -150,6 +164,7 @@ class CKivDoc : public CDocument {
   void stopOcrEngine();
   // Loads every page; on failure says so and redraws the stack.
   BOOL loadSelectedStack(CImageGroup* stack);
+  friend class CKivView;
   void saveArchive();
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);

@@ -11,6 +11,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "MainFrame.h"
+#include "Print.h"
 
 IMPLEMENT_DYNCREATE(CKivView, CScrollView)
 
@@ -351,6 +352,47 @@ void CKivView::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
+// Printing ---------------------------------------------------------------------
+
+BOOL CKivView::OnPreparePrinting(CPrintInfo* info) {
+  CKivDoc* doc = GetDocument();
+  printStack = doc ? doc->GetFirstSelected() : nullptr;
+  if (!printStack || !doc->loadSelectedStack(printStack)) return FALSE;
+  // The stack's title names the print job.
+  doc->SetTitle(printStack->title);
+  info->SetMaxPage(static_cast<UINT>(printStack->GetPageCount()));
+  if (printDirect == 1 && !info->m_bDirect) info->m_bDirect = TRUE;
+  return DoPreparePrinting(info);
+}
+
+void CKivView::OnPrint(CDC* dc, CPrintInfo* info) {
+  if (!printStack) return;
+  const BOOL drawn = copyMode == 1
+                         ? printStack->RenderPage(dc->m_hDC, static_cast<int>(info->m_nCurPage), copySize,
+                                                  copyBrightness, copyContrast)
+                         : printStack->RenderPage(dc->m_hDC, static_cast<int>(info->m_nCurPage), 100, 0, 0);
+  // A page that could not be drawn stops the job rather than printing a blank.
+  if (!drawn) info->m_bContinuePrinting = FALSE;
+}
+
+void CKivView::OnPrintDirect() { PrintSelection(); }
+
+int CKivView::PrintSelection() {
+  printDirect = 1;
+  OnFilePrint();
+  printDirect = 0;
+  return 1;
+}
+
+void CKivView::PrintCopies(int copies, int size, int brightness, int contrast) {
+  copyMode = 1;
+  copySize = size;
+  copyBrightness = brightness;
+  copyContrast = contrast;
+  for (int i = 0; i < copies; ++i) PrintSelection();
+  copyMode = 0;
+}
+
 BEGIN_MESSAGE_MAP(CKivView, CScrollView)
   ON_WM_CREATE()
   ON_WM_DESTROY()
@@ -362,4 +404,7 @@ BEGIN_MESSAGE_MAP(CKivView, CScrollView)
   ON_WM_MOUSEMOVE()
   ON_WM_DROPFILES()
   ON_COMMAND(ID_SHOW_CURRENT_FOLDER, OnShowCurrentFolder)
+  ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+  ON_COMMAND(ID_PRINT_DIRECT, OnPrintDirect)
 END_MESSAGE_MAP()

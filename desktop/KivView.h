@@ -28,6 +28,8 @@ class CKivView : public CScrollView {
   void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
   void OnDraw(CDC* dc) override;
   BOOL OnScroll(UINT scrollCode, UINT position, BOOL doScroll = TRUE) override;
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
 
   // Shows folder id, or the search results for -1.
   void SelectFolder(int id);
@@ -37,6 +39,11 @@ class CKivView : public CScrollView {
   BOOL IsShown(const CImageGroup* stack) const;
   // The folder the document's commands work in: -1 in the search results.
   int ShownFolderId() const { return searchResults ? -1 : currentFolder; }
+  // Prints the selected stack on the application's printer, no dialog.
+  int PrintSelection();
+  // The copy machine: copies jobs of the selected stack at size percent
+  // with the brightness and contrast.
+  void PrintCopies(int copies, int size, int brightness, int contrast);
 
   // Fields, in this order.
   CObList items;
@@ -51,6 +58,7 @@ class CKivView : public CScrollView {
 
  protected:
   void OnShowCurrentFolder();
+  void OnPrintDirect();
   int OnCreate(LPCREATESTRUCTA cs);
   void OnDestroy();
   void OnSize(UINT type, int cx, int cy);

@@ -21,7 +21,7 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "ScreenShot.h"
-#include "KivAppTest.h"
+#include "KivFrameTest.h"
 #include "TempFolder.h"
 
 namespace {
@@ -56,40 +56,8 @@ void pump() {
   }
 }
 
-class DesktopView : public KivAppTest {
+class DesktopView : public KivFrameTest {
  protected:
-  void SetUp() override {
-    KivAppTest::SetUp();
-    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
-    doc = std::make_unique<CKivDoc>();
-  }
-  void TearDown() override {
-    if (frame) {
-      frame->DestroyWindow();
-      frame = nullptr;
-    }
-    app.m_pMainWnd = nullptr;
-    doc.reset();
-    KivAppTest::TearDown();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
-  // The frame with its view over the document, shown.
-  void openFrame() {
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-    context.m_pCurrentDoc = doc.get();
-    doc->m_bAutoDelete = FALSE;
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    app.m_pMainWnd = frame;
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    frame->InitialUpdateFrame(doc.get(), TRUE);
-    view = static_cast<CKivView*>(frame->GetActiveView());
-    ASSERT_NE(view, nullptr);
-  }
   // The view's client area made width x height (it has no border).
   void sizeView(int width, int height) {
     view->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
@@ -146,10 +114,6 @@ class DesktopView : public KivAppTest {
     return out;
   }
   static LPARAM at(POINT p) { return MAKELPARAM(p.x, p.y); }
-
-  std::unique_ptr<CKivDoc> doc;
-  CMainFrame* frame = nullptr;
-  CKivView* view = nullptr;
 };
 
 TEST_F(DesktopView, GridOfCellsWithCountsInTheStatusBar) {

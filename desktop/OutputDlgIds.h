@@ -1,0 +1,18 @@
+// Resource ids of faxing and the copy machine.
+#pragma once
+
+#define IDP_FAX_FAILED 120
+#define IDP_FAX_FIRST_TIME 121
+#define IDD_COPY_MACHINE 182
+#define IDS_PRINTER_ON_PORT 190
+
+#define IDC_COPIES 1033
+#define IDC_COPY_SIZE 1034
+#define IDC_COPY_BRIGHTNESS 1035
+#define IDC_COPY_CONTRAST 1036
+#define IDC_COPY_SIZE_TEXT 1037
+#define IDC_COPY_PRESS 1038
+#define IDC_COPIES_SPIN 1039
+#define IDC_COPY_SETUP 1015
+#define IDC_COPY_PRINTER 1065
+#define ID_HELP_BUTTON 57670
