@@ -372,30 +372,27 @@ class FolderTree : public DesktopDoc {
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
     app.m_pMainWnd = frame;
-    ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 200, 300}, frame, 299));
-    frame->SetFolderTree(&tree);
   }
   void TearDown() override {
-    frame->SetFolderTree(nullptr);
-    tree.DestroyWindow();
     frame->DestroyWindow();
     DesktopDoc::TearDown();
   }
   std::vector<std::string> children(HTREEITEM parent) {
     std::vector<std::string> out;
-    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
-      out.push_back(std::string(tree.GetItemText(item)) + "=" + std::to_string(tree.GetItemData(item)));
+    for (HTREEITEM item = tree().GetChildItem(parent); item; item = tree().GetNextSiblingItem(item))
+      out.push_back(std::string(tree().GetItemText(item)) + "=" + std::to_string(tree().GetItemData(item)));
     return out;
   }
   CMainFrame* frame = nullptr;
-  CTreeCtrl tree;
+  // The command bar's folder tree().
+  CTreeCtrl& tree() { return frame->commandBar.folderTree; }
 };
 
 TEST_F(FolderTree, FreshDesktopFillsTheDefaultFoldersUnderTheRoot) {
   doc->folderManager.FillTree();
-  HTREEITEM root = tree.GetRootItem();
+  HTREEITEM root = tree().GetRootItem();
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(std::string(tree.GetItemText(root)), "Bulletin Board");
+  EXPECT_EQ(std::string(tree().GetItemText(root)), "Bulletin Board");
   EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Clippings=2", "Contacts=3", "Home=4", "Investments=5",
                                                       "Medical=6", "Receipts=7", "Taxes=8", "Travel=9"}));
   EXPECT_EQ(doc->folderManager.NewFolderId(), 10);
@@ -422,9 +419,9 @@ TEST_F(FolderTree, NestedFoldersAreWrittenAndRebuiltByteForByte) {
   ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
   EXPECT_EQ(doc->folderManager.nextId, 12);
   doc->folderManager.FillTree();
-  HTREEITEM root = tree.GetRootItem();
+  HTREEITEM root = tree().GetRootItem();
   EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Home=4"}));
-  EXPECT_EQ(children(tree.GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
+  EXPECT_EQ(children(tree().GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
   ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
   EXPECT_EQ(archive(), file);
 }
@@ -442,8 +439,7 @@ TEST_F(FolderTree, NextIdFollowsTheHighestIdRead) {
   TempFolder::writeFile(std::string(app.archivePath), file);
   ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
   EXPECT_EQ(doc->folderManager.NewFolderId(), 13);
-  // Without a tree shown yet the folders read are written back.
-  frame->SetFolderTree(nullptr);
+  // Without a tree filled yet the folders read are written back.
   ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
   EXPECT_EQ(archive(), file);
 }

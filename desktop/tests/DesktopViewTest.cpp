@@ -24,133 +24,9 @@
 #include "KivAppTest.h"
 #include "TempFolder.h"
 
+#include "DesktopViewFixture.h"
+
 namespace {
-
-// A picture file written through the image library: a light page with a
-// dark block.
-void writePage(const std::string& path, int width, int height, COLORREF paper, COLORREF ink) {
-  const int stride = ((width * 24 + 31) / 32) * 4;
-  std::vector<unsigned char> dib(40 + stride * height, 0);
-  BITMAPINFOHEADER h = {40, width, height, 1, 24, BI_RGB, 0, 3780, 3780, 0, 0};
-  memcpy(dib.data(), &h, 40);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const bool dark = x > width / 5 && x < width * 3 / 5 && y > height / 4 && y < height * 3 / 4;
-      const COLORREF c = dark ? ink : paper;
-      unsigned char* p = &dib[40 + y * stride + x * 3];
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  const int image = IMG_import_dib(dib.data());
-  ASSERT_GT(image, 0);
-  ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
-  IMG_delete_image(image);
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-class DesktopView : public KivAppTest {
- protected:
-  void SetUp() override {
-    KivAppTest::SetUp();
-    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
-    doc = std::make_unique<CKivDoc>();
-  }
-  void TearDown() override {
-    if (frame) {
-      frame->DestroyWindow();
-      frame = nullptr;
-    }
-    app.m_pMainWnd = nullptr;
-    doc.reset();
-    KivAppTest::TearDown();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
-  // The frame with its view over the document, shown.
-  void openFrame() {
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-    context.m_pCurrentDoc = doc.get();
-    doc->m_bAutoDelete = FALSE;
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    app.m_pMainWnd = frame;
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    frame->InitialUpdateFrame(doc.get(), TRUE);
-    view = static_cast<CKivView*>(frame->GetActiveView());
-    ASSERT_NE(view, nullptr);
-  }
-  // The view's client area made width x height (it has no border).
-  void sizeView(int width, int height) {
-    view->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
-  }
-
-  CImageGroup* stack(const char* title, int pages = 1, const char* path = "C:\\none\\a.xxx") {
-    auto* s = new CImageGroup(title, new CImage(CString(title), path, 1, 0, 0, kNoImage), 0);
-    for (int i = 2; i <= pages; ++i) s->AddPage(new CImage(CString(title), path, 1, 0, 0, kNoImage));
-    return s;
-  }
-  std::vector<CImageGroup*> addStacks(int count) {
-    std::vector<CImageGroup*> out;
-    for (int i = 0; i < count; ++i) {
-      CString title;
-      title.Format("S%d", i + 1);
-      out.push_back(stack(title));
-      doc->desktop.AddTail(out.back());
-    }
-    doc->UpdateAllViews(nullptr, kHintRelayout);
-    return out;
-  }
-  std::vector<RECT> itemRects() const {
-    std::vector<RECT> out;
-    for (POSITION pos = view->items.GetHeadPosition(); pos;) {
-      auto* item = static_cast<CDesktopItemWnd*>(view->items.GetNext(pos));
-      RECT r;
-      item->GetWindowRect(&r);
-      view->ScreenToClient(&r);
-      out.push_back(r);
-    }
-    return out;
-  }
-  CDesktopItemWnd* item(int index) const {
-    POSITION pos = view->items.FindIndex(index);
-    return pos ? static_cast<CDesktopItemWnd*>(view->items.GetAt(pos)) : nullptr;
-  }
-  // The centre of an item in the view's or the frame's client coordinates.
-  POINT centreIn(CWnd* wnd, int index) const {
-    RECT r;
-    item(index)->GetWindowRect(&r);
-    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    wnd->ScreenToClient(&p);
-    return p;
-  }
-  std::string countText() const {
-    char text[128] = "";
-    SendMessageA(frame->GetStatusBar(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
-  std::vector<std::string> titles() const {
-    std::vector<std::string> out;
-    for (POSITION pos = doc->desktop.GetHeadPosition(); pos;)
-      out.push_back(std::string(static_cast<CImageGroup*>(doc->desktop.GetNext(pos))->title));
-    return out;
-  }
-  static LPARAM at(POINT p) { return MAKELPARAM(p.x, p.y); }
-
-  std::unique_ptr<CKivDoc> doc;
-  CMainFrame* frame = nullptr;
-  CKivView* view = nullptr;
-};
 
 TEST_F(DesktopView, GridOfCellsWithCountsInTheStatusBar) {
   openFrame();
@@ -205,12 +81,7 @@ TEST_F(DesktopView, FolderSwitchAndEscapeLeaveTheSearchResults) {
   pump();
   EXPECT_EQ(view->searchResults, 0);
   EXPECT_EQ(itemRects().size(), 2u);
-  CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 100, 100}, frame, 299));
-  frame->SetFolderTree(&tree);
-  doc->folderManager.FillTree();
   view->SelectFolder(4);
-  frame->SetFolderTree(nullptr);
   EXPECT_EQ(itemRects().size(), 1u);
   GetWindowTextA(frame->m_hWnd, caption, sizeof caption);
   EXPECT_STREQ(caption, "Tessory - Home");
@@ -431,14 +302,12 @@ TEST_F(DesktopView, MenusCarryTheProgramNameAndHideTheUnusedCommand) {
   openFrame();
   CMenu* menu = frame->GetMenu();
   ASSERT_NE(menu, nullptr);
-  CString text;
-  menu->GetMenuString(ID_HELP_WEB, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "Tessory on the &Web");
-  menu->GetMenuString(ID_APP_ABOUT_CMD, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "&About Tessory...");
+  // The owner-drawn pop-ups keep their labels by position.
+  const CStringArray& help = *frame->iconMenus[4].texts;
+  EXPECT_EQ(std::string(help[4]), "Tessory on the &Web");
+  EXPECT_EQ(std::string(help[7]), "&About Tessory...");
   EXPECT_EQ(menu->GetMenuState(ID_SEND_TO_LOFREY, MF_BYCOMMAND), static_cast<UINT>(-1));
-  menu->GetMenuString(ID_FILE_PRINT_PREVIEW, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "Print Pre&view...");
+  EXPECT_EQ(std::string((*frame->iconMenus[0].texts)[7]), "Print Pre&view...");
   // The status bar's toggle, and its state kept across starts.
   HWND bar = frame->GetStatusBar();
   frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
@@ -489,7 +358,7 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
   EXPECT_STREQ(tip.lpszText, "Print");
   frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_FILE_PRINT, MF_STRING), reinterpret_cast<LPARAM>(frame->GetMenu()->m_hMenu));
-  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "Prints the selected image");
+  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "Prints the selected images");
   frame->SendMessage(WM_EXITMENULOOP);
   EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "For Help, press F1");
   // Hidden, the toolbar gives its room to the view, and stays hidden at the next start.
@@ -502,7 +371,7 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   EXPECT_EQ(viewArea.top, client.top);
   frame->SendMessage(WM_CLOSE);
   frame = nullptr;
-  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 2u);
+  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 3u);
   doc = std::make_unique<CKivDoc>();
   openFrame();
   EXPECT_TRUE(frame->toolBar.IsWindowVisible());
