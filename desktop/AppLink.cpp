@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "AppLinkIds.h"
+#include "AppList.h"
 #include "ImageGroup.h"
 #include "KivApp.h"
 #include "KivDoc.h"
@@ -80,8 +81,7 @@ void CAppLink::Init(const char* executablePath, int format, int groups, int minD
     minBitsPerPixel = 4;
 
   if (icon) ::DestroyIcon(icon);
-  icon = ::ExtractIconA(AfxGetInstanceHandle(), executable, 0);
-  if (reinterpret_cast<UINT_PTR>(icon) <= 1) icon = ::CopyIcon(::LoadIconA(nullptr, IDI_APPLICATION));
+  icon = ExtractProgramIcon(executable);
   title = titleText;
   tipText = tip;
 }

@@ -7,6 +7,10 @@
 
 class CImageGroup;
 
+// Sent to the application bar (child 59646 of the main window) when the
+// application list changed: it loads its links again.
+#define WM_KIV_RELOADLINKS (WM_USER + 111)
+
 class CAppLink : public CDropTarget, public CObject {
  public:
   // Kinds of link, from the format.

@@ -38,3 +38,6 @@ CString GetAppDisplayName(const char* path);
 std::vector<CString> ReadProfileKeyNames(const char* section, const char* file);
 // The program's own profile file.
 const char* ProfilePath();
+// The first icon of the program file, or the system's application icon;
+// the caller destroys it.
+HICON ExtractProgramIcon(const char* path);

@@ -81,3 +81,9 @@ const char* ProfilePath() {
   const char* name = AfxGetApp() ? AfxGetApp()->m_pszProfileName : nullptr;
   return name && *name ? name : "WIN.INI";
 }
+
+HICON ExtractProgramIcon(const char* path) {
+  HICON icon = ::ExtractIconA(AfxGetInstanceHandle(), path, 0);
+  if (reinterpret_cast<UINT_PTR>(icon) <= 1) icon = ::CopyIcon(::LoadIconA(nullptr, IDI_APPLICATION));
+  return icon;
+}
