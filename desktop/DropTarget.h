@@ -1,6 +1,6 @@
 // What a desktop stack can be dropped on, clicked or double-clicked on the
-// main window's bars: a rectangle with a title and a balloon text, and the
-// four things a target does.
+// main window's bars: a rectangle with a name and a balloon text, and four
+// operations the bars call on the target under the mouse.
 #pragma once
 #include "ClassLib.h"
 
@@ -11,7 +11,8 @@ class CTipRecord {
   CTipRecord() : rect{0, 0, 0, 0} {}
   virtual ~CTipRecord() = default;
 
-  // In the client coordinates of the bar that owns the target.
+  // Fields, in this order: the rectangle in the owning bar's client
+  // coordinates, the target's name and its balloon text.
   RECT rect;
   CString title;
   CString tipText;
@@ -22,12 +23,18 @@ class CDropTarget : public CTipRecord {
   CDropTarget() : icon(nullptr) {}
   ~CDropTarget() override = default;
 
-  // The stack is the document's sole selection; coordinates are the
-  // screen's, flags the mouse message's key flags.
-  virtual void OnDropStack(CImageGroup*) {}
-  virtual void OnDoubleClick(UINT, int, int) {}
-  virtual void OnClick(UINT, int, int) {}
-  virtual void OnRightClick(UINT, int, int) {}
+  // The drag has made stack the document's sole selection. Coordinates
+  // are screen coordinates, flags the mouse message's key flags. The base
+  // does nothing.
+  virtual void OnDropStack(CImageGroup* stack);
+  virtual void OnDoubleClick(UINT flags, int x, int y);
+  virtual void OnClick(UINT flags, int x, int y);
+  virtual void OnRightClick(UINT flags, int x, int y);
 
   HICON icon;
 };
+
+inline void CDropTarget::OnDropStack(CImageGroup*) {}
+inline void CDropTarget::OnDoubleClick(UINT, int, int) {}
+inline void CDropTarget::OnClick(UINT, int, int) {}
+inline void CDropTarget::OnRightClick(UINT, int, int) {}

@@ -100,3 +100,5 @@ CKivApp* KivApp();
 // library's box, caption "Tessory"; helpId -1 is the default.
 int ShowMessageBox(UINT stringId, UINT flags = MB_OK, UINT helpId = static_cast<UINT>(-1));
 int ShowMessageBoxText(const char* text, UINT flags = MB_OK, UINT helpId = static_cast<UINT>(-1));
+// The message of a failed image save, by the image library's error.
+UINT SaveFailureMessageId(int lastError);

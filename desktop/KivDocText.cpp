@@ -132,11 +132,7 @@ void CKivDoc::OnSaveImageAs() {
   const BOOL ok = stack->SaveToFile(path, row.libraryFormat, 0);
   app->EndProgress();
   if (!ok) {
-    const int error = stack->lastError;
-    ShowMessageBox(error == -22 || error == -21 || error == -7 ? IDP_FORMAT_UNSUITABLE
-                   : error == -9                               ? IDP_DISK_FULL
-                                                               : IDP_SAVE_FAILED,
-                   MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(SaveFailureMessageId(stack->lastError), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   lastActionCompleted = 1;

@@ -86,6 +86,7 @@ class CMainFrame : public CFrameWnd {
   void OnUpdateCreateFolder(CCmdUI* ui);
   void OnDeleteFolder();
   void OnUpdateDeleteFolder(CCmdUI* ui);
+  void OnApplicationBarSetup();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -15,3 +15,8 @@ int ShowMessageBox(UINT stringId, UINT flags, UINT helpId) {
   text.LoadString(stringId);
   return ShowMessageBoxText(text, flags, helpId);
 }
+
+UINT SaveFailureMessageId(int lastError) {
+  if (lastError == -22 || lastError == -21 || lastError == -7) return IDP_FORMAT_UNSUITABLE;
+  return lastError == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED;
+}
