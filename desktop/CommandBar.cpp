@@ -23,17 +23,6 @@ const UINT kFolderButtonIds[4] = {ID_EDIT_SEARCH, ID_EDIT_CREATE_FOLDER, ID_EDIT
 // Re-sorts a renamed folder's siblings once the tree has taken the new name.
 constexpr UINT kSortFoldersMessage = WM_USER + 299;
 
-// A drop button's state while its command's update handler runs.
-class DropButtonCmdUI : public CCmdUI {
- public:
-  void Enable(BOOL on) override {
-    m_bEnableChanged = TRUE;
-    if ((::IsWindowEnabled(m_pOther->m_hWnd) != FALSE) != (on != FALSE)) ::EnableWindow(m_pOther->m_hWnd, on);
-  }
-  void SetCheck(int) override {}
-  void SetText(const char*) override {}
-};
-
 }  // namespace
 
 void CFolderDropTarget::OnDropStack(CImageGroup*) {
@@ -108,14 +97,7 @@ void CCommandBar::SetFolderMode(int mode) {
 }
 
 void CCommandBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
-  for (CDropButton& button : buttons) {
-    DropButtonCmdUI state;
-    state.m_nID = static_cast<UINT>(button.commandId);
-    state.m_pOther = &button;
-    // The bar's own handlers first, then the frame's, as for a toolbar.
-    if (CCmdTarget::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr)) continue;
-    state.DoUpdate(target, disableIfNoHandler);
-  }
+  for (CDropButton& button : buttons) button.UpdateFrom(this, target, disableIfNoHandler);
   UpdateDialogControls(target, disableIfNoHandler);
 }
 

@@ -1,5 +1,7 @@
 #include "DropButton.h"
 
+#include "DocView.h"
+
 #include "BarBackground.h"
 #include "KivApp.h"
 #include "TransparentDraw.h"
@@ -7,6 +9,30 @@
 CWnd* DropCommandWindow() {
   CKivApp* app = KivApp();
   return app ? app->m_pMainWnd : nullptr;
+}
+
+namespace {
+
+// A drop button's state while its command's update handler runs.
+class DropButtonCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    if ((::IsWindowEnabled(m_pOther->m_hWnd) != FALSE) != (on != FALSE)) ::EnableWindow(m_pOther->m_hWnd, on);
+  }
+  void SetCheck(int) override {}
+  void SetText(const char*) override {}
+};
+
+}  // namespace
+
+void CDropButton::UpdateFrom(CCmdTarget* bar, CFrameWnd* target, BOOL disableIfNoHandler) {
+  if (!m_hWnd) return;
+  DropButtonCmdUI state;
+  state.m_nID = static_cast<UINT>(commandId);
+  state.m_pOther = this;
+  if (bar && bar->OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr)) return;
+  state.DoUpdate(target, disableIfNoHandler);
 }
 
 CDropButton::CDropButton() : rightButtonPresses(0), onBackground(0), commandId(0), state(0) {}

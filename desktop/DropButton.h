@@ -5,6 +5,8 @@
 #include "ClassLib.h"
 #include "DropTarget.h"
 
+class CFrameWnd;
+
 class CDropButton : public CWnd, public CDropTarget {
  public:
   CDropButton();
@@ -15,6 +17,9 @@ class CDropButton : public CWnd, public CDropTarget {
   BOOL SetBitmaps(const char* up, const char* down, const char* focus, const char* disabled);
   void MoveTo(int x, int y);
   void TrackMouse(UINT message, UINT flags, int x, int y);
+  // Enabled or greyed by the command's update handler: the bar's own
+  // first, then the frame's, as a toolbar button would be.
+  void UpdateFrom(CCmdTarget* bar, CFrameWnd* target, BOOL disableIfNoHandler);
 
   void OnDropStack(CImageGroup* stack) override;
   void OnClick(UINT flags, int x, int y) override;

@@ -33,6 +33,7 @@ CString loadString(UINT id) {
 }
 
 constexpr DWORD kCommandBarStyle = 0x50001400;
+constexpr DWORD kApplicationBarStyle = 0x50008200;
 
 // Pane 0 takes command prompts and the progress line; pane 1 the image counts.
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_IMAGES};
@@ -112,6 +113,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
   toolBar.SetWindowText(loadString(IDS_TOOLBAR));
   toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
   toolBar.EnableDocking(CBRS_ALIGN_ANY);
+  if (!applicationBar.Create(this, kApplicationBarStyle, ID_VIEW_APPBAR)) return -1;
   RecalcLayout();
 
   const int splashTimeout = static_cast<int>(KivApp()->GetProfileInt("General", "KIVSplashTimeout", 4000));
@@ -193,7 +195,7 @@ void CMainFrame::EndStatusProgress() {
 
 // Bars of later parts of the program, and the bar state ----------------------
 
-void CMainFrame::RefreshRecycleButton() {}
+void CMainFrame::RefreshRecycleButton() { applicationBar.RefreshRecycleButton(); }
 
 UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return 0; }
 
@@ -295,7 +297,8 @@ void CMainFrame::OnMouseMove(UINT keys, CPoint point) {
 }
 
 void CMainFrame::hoverBars(POINT screen, bool over) {
-  CTipBar* bars[] = {&commandBar};
+  // The application bar first: a point lies on one bar at most.
+  CTipBar* bars[] = {&applicationBar, &commandBar};
   for (CTipBar* bar : bars)
     if (bar->m_hWnd) bar->SetHoverTarget(over ? bar->HitTest(screen.x, screen.y) : nullptr);
 }
@@ -319,7 +322,7 @@ void CMainFrame::OnLButtonUp(UINT keys, CPoint point) {
   // The bars see the stack as dragged until the drop is done.
   app->draggedStack = dragged;
   CDropTarget* target = nullptr;
-  CTipBar* bars[] = {&commandBar};
+  CTipBar* bars[] = {&applicationBar, &commandBar};
   for (CTipBar* bar : bars) {
     if (target || !bar->m_hWnd) continue;
     target = bar->HitTest(screen.x, screen.y);
@@ -386,6 +389,12 @@ LRESULT CMainFrame::OnLoadFileRequest(WPARAM faxFlag, LPARAM) {
 }
 
 // The command bar's modes and folders ------------------------------------------
+
+void CMainFrame::OnToggleApplicationBar() {
+  ShowControlBar(&applicationBar, !applicationBar.IsWindowVisible(), FALSE);
+}
+
+void CMainFrame::OnUpdateToggleApplicationBar(CCmdUI* ui) { ui->SetCheck(applicationBar.IsWindowVisible() ? 1 : 0); }
 
 void CMainFrame::OnToggleCommandBar() {
   if (commandBar.IsWindowVisible() && !commandBar.folderMode) {
@@ -454,6 +463,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_PALETTECHANGED()
   ON_MESSAGE(WM_KIV_LOADFILE, OnLoadFileRequest)
   ON_WM_MENUCHAR()
+  ON_COMMAND(ID_TOGGLE_APPBAR, OnToggleApplicationBar)
+  ON_UPDATE_COMMAND_UI(ID_TOGGLE_APPBAR, OnUpdateToggleApplicationBar)
   ON_COMMAND(ID_VIEW_COMMANDBAR, OnToggleCommandBar)
   ON_UPDATE_COMMAND_UI(ID_VIEW_COMMANDBAR, OnUpdateToggleCommandBar)
   ON_COMMAND(ID_VIEW_FOLDERBAR, OnToggleFolderBar)

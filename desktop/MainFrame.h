@@ -4,6 +4,7 @@
 // file a second copy of the program hands over.
 #pragma once
 #include "ClassLib.h"
+#include "ApplicationBar.h"
 #include "CommandBar.h"
 #include "DocView.h"
 #include "IconMenu.h"
@@ -51,6 +52,7 @@ class CMainFrame : public CFrameWnd {
   CSplashWnd splash;
   CStatusBar statusBar;
   CToolBar toolBar;
+  CApplicationBar applicationBar;
   CCommandBar commandBar;
   struct PaneInfo {
     UINT id;
@@ -76,6 +78,8 @@ class CMainFrame : public CFrameWnd {
   void OnPaletteChanged(CWnd* wnd);
   LRESULT OnLoadFileRequest(WPARAM faxFlag, LPARAM);
   LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+  void OnToggleApplicationBar();
+  void OnUpdateToggleApplicationBar(CCmdUI* ui);
   void OnToggleCommandBar();
   void OnUpdateToggleCommandBar(CCmdUI* ui);
   void OnToggleFolderBar();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DesktopViewFixture.h"
+#include "AppLink.h"
+#include "AppList.h"
 #include "RecycleBinButton.h"
 #include "ScreenShot.h"
 
@@ -484,6 +486,201 @@ TEST_F(Bars, ScreenshotsOfButtonAndFolderModes) {
   frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   pumpUntil([] { return false; }, 200);
   EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-bars-folders.bmp")));
+}
+
+// The application bar over a profile of links whose program is this test.
+class AppBar : public Bars {
+ protected:
+  void SetUp() override {
+    Bars::SetUp();
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    program = self;
+  }
+  void addLink(const std::string& name, int folder, int format = -1) {
+    app.WriteProfileInt("Applications", name.c_str(), 1);
+    app.WriteProfileString(name.c_str(), "Executable", program.c_str());
+    app.WriteProfileInt(name.c_str(), "Folder", folder);
+    if (format != -1) app.WriteProfileInt(name.c_str(), "FormatID", format);
+  }
+  CApplicationBar& appBar() { return frame->applicationBar; }
+  std::string program;
+};
+
+TEST_F(AppBar, TabsOfLinksAlongTheBottomScrolledByTheArrows) {
+  for (int i = 1; i <= 10; ++i) addLink("Image " + std::to_string(i), 1);
+  addLink("Writer", 2, 1003);
+  addLink("Odd", 0);
+  addLink("Negative", -5);
+  app.WriteProfileInt("Applications", "Gone", 1);
+  app.WriteProfileString("Gone", "Executable", folder.file("gone.exe").c_str());
+  app.WriteProfileInt("Gone", "Folder", 1);
+  openActiveFrame();
+  CApplicationBar& bar = appBar();
+  EXPECT_EQ(bar.GetDlgCtrlID(), 59646);
+  RECT client, area, tabArea;
+  frame->GetClientRect(&client);
+  bar.GetWindowRect(&area);
+  frame->ScreenToClient(&area);
+  bar.tabs.GetWindowRect(&tabArea);
+  EXPECT_EQ(area.bottom, client.bottom - (frame->statusBar.IsWindowVisible() ? [&] {
+    RECT status;
+    frame->statusBar.GetWindowRect(&status);
+    return static_cast<int>(status.bottom - status.top);
+  }() : 0));
+  EXPECT_EQ(area.bottom - area.top, (tabArea.bottom - tabArea.top) + 20);
+  char text[64] = "";
+  TCITEMA tab = {TCIF_TEXT, 0, 0, text, sizeof text, 0, 0};
+  const char* names[] = {"Image Applications", "Text Applications", "Advanced Applications"};
+  for (int i = 0; i < 3; ++i) {
+    bar.tabs.SendMessage(TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&tab));
+    EXPECT_STREQ(text, names[i]);
+  }
+  EXPECT_EQ(bar.folders[0]->GetLinkCount(), 10);
+  EXPECT_EQ(bar.folders[1]->GetLinkCount(), 1);
+  EXPECT_EQ(bar.folders[2]->GetLinkCount(), 2);
+  // A program that cannot be found is switched off for good.
+  EXPECT_EQ(app.GetProfileInt("Applications", "Gone", 1), 0u);
+  // The texts a link gets without its own.
+  const CDropTarget* writer = bar.folders[1]->GetLink(0);
+  EXPECT_EQ(std::string(writer->tipText),
+            "Drag & Drop here to process the images with " + std::string(GetAppDisplayName(program.c_str())) +
+                " in jpg format");
+  EXPECT_EQ(std::string(writer->title), std::string(GetAppDisplayName(program.c_str())));
+  EXPECT_EQ(std::string(bar.folders[2]->GetLink(0)->tipText),
+            "Drag & Drop here to process the images with " + std::string(GetAppDisplayName(program.c_str())));
+  // Seven slots: RIGHT enabled, LEFT greyed; three steps right show links 4 to 10.
+  EXPECT_EQ(bar.tabs.slotCount, 7);
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_TRUE(bar.scrollRight.IsWindowEnabled());
+  EXPECT_FALSE(bar.scrollLeft.IsWindowEnabled());
+  EXPECT_EQ(bar.scrollLeft.state, 3);
+  for (int i = 0; i < 3; ++i) {
+    // Through the arrow as a click would: the bar's own enable test first.
+    const POINT right = centreOf(bar.scrollRight, bar);
+    bar.SendMessage(WM_LBUTTONUP, 0, [&] {
+      POINT p = right;
+      bar.ScreenToClient(&p);
+      return MAKELPARAM(p.x, p.y);
+    }());
+    frame->OnIdleUpdateCmdUI();
+  }
+  EXPECT_EQ(bar.firstVisible, 3);
+  EXPECT_FALSE(bar.scrollRight.IsWindowEnabled());
+  EXPECT_TRUE(bar.scrollLeft.IsWindowEnabled());
+  bar.SendMessage(WM_COMMAND, ID_SCROLL_RIGHT);
+  EXPECT_EQ(bar.firstVisible, 3);
+  bar.tabs.UpdateWindow();
+  POINT slot0 = {SlotRect(0).left + 5, SlotRect(0).top + 5};
+  bar.tabs.ClientToScreen(&slot0);
+  EXPECT_EQ(bar.HitTest(slot0.x, slot0.y), bar.folders[0]->GetLink(3));
+  POINT slot6 = {SlotRect(6).left + 5, SlotRect(6).top + 5};
+  bar.tabs.ClientToScreen(&slot6);
+  EXPECT_EQ(bar.HitTest(slot6.x, slot6.y), bar.folders[0]->GetLink(9));
+  // A tab change shows the first link and is kept at once.
+  bar.tabs.SetCurSel(1);
+  NMHDR change = {bar.tabs.m_hWnd, kAppBarTabsId, static_cast<UINT>(TCN_SELCHANGE)};
+  bar.SendMessage(WM_NOTIFY, kAppBarTabsId, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(bar.currentTab, 1);
+  EXPECT_EQ(bar.firstVisible, 0);
+  EXPECT_EQ(app.GetProfileInt("MainFrame", "DropTab", 0), 1u);
+  EXPECT_EQ(bar.HitTest(slot0.x, slot0.y), bar.folders[1]->GetLink(0));
+  EXPECT_EQ(bar.HitTest(slot6.x, slot6.y), nullptr);
+  // The next start shows that tab; a tab that does not exist starts on the first.
+  frame->DestroyWindow();
+  frame = nullptr;
+  doc = std::make_unique<CKivDoc>();
+  openActiveFrame();
+  EXPECT_EQ(appBar().currentTab, 1);
+  EXPECT_EQ(appBar().tabs.GetCurSel(), 1);
+  frame->DestroyWindow();
+  frame = nullptr;
+  app.WriteProfileInt("MainFrame", "DropTab", 7);
+  doc = std::make_unique<CKivDoc>();
+  openActiveFrame();
+  EXPECT_EQ(appBar().currentTab, 0);
+}
+
+TEST_F(AppBar, SlotsFollowTheWidthTheFilmLeaves) {
+  openActiveFrame();
+  CAppBarTabCtrl& tabs = appBar().tabs;
+  BITMAP film = {};
+  ASSERT_TRUE(tabs.film.GetBitmap(&film));
+  tabs.SetMaxWidth(film.bmWidth - 60);
+  EXPECT_EQ(tabs.slotCount, 5);
+  RECT r;
+  tabs.GetWindowRect(&r);
+  EXPECT_EQ(r.right - r.left, film.bmWidth - 2 * 53 + 4);
+  EXPECT_EQ(r.bottom - r.top, film.bmHeight + 22);
+  tabs.SetMaxWidth(20);
+  EXPECT_LE(tabs.slotCount, 0);
+  POINT inside = {SlotRect(0).left + 5, SlotRect(0).top + 5};
+  tabs.ClientToScreen(&inside);
+  EXPECT_EQ(appBar().HitTest(inside.x, inside.y), nullptr);
+  tabs.RedrawWindow();
+  // Narrowing the frame takes slots away; the right arrow follows the last one.
+  frame->SetWindowPos(nullptr, 0, 0, 500, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT bar;
+  appBar().GetClientRect(&bar);
+  RECT bin;
+  appBar().recycleButton.GetWindowRect(&bin);
+  EXPECT_LT(tabs.slotCount, 7);
+  EXPECT_EQ(appBar().scrollRight.rect.left, 53 * tabs.slotCount + 51);
+  EXPECT_EQ(appBar().recycleButton.rect.left, bar.right - (bin.right - bin.left) - 10);
+}
+
+TEST_F(AppBar, DraggedStackHighlightsSlotsAndTheBinTakesIt) {
+  for (int i = 1; i <= 3; ++i) addLink("Image " + std::to_string(i), 1);
+  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+  ASSERT_NE(back, nullptr);
+  app.background.Attach(back);
+  openActiveFrame();
+  std::vector<CImageGroup*> s = addStacks(3);
+  CApplicationBar& bar = appBar();
+  bar.tabs.UpdateWindow();
+  CDropTarget* second = bar.folders[0]->GetLink(1);
+  ASSERT_NE(second, nullptr);
+  bar.SetHoverTarget(second);
+  pump();
+  HDC screen = GetDC(nullptr);
+  POINT corner = {second->rect.left + 1, second->rect.top + 1};
+  bar.ClientToScreen(&corner);
+  EXPECT_EQ(GetPixel(screen, corner.x, corner.y), RGB(255, 255, 0));
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(bar.tip.IsWindowVisible());
+  EXPECT_EQ(std::string(bar.tip.text), std::string(second->tipText));
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  bar.SetHoverTarget(nullptr);
+  bar.SetHoverTarget(second);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-application-bar.bmp")));
+  // The arrows take no stacks; over the bin the bin looks pressed.
+  bar.SetHoverTarget(&bar.scrollLeft);
+  EXPECT_EQ(bar.hoverTarget, nullptr);
+  EXPECT_FALSE(bar.tip.IsWindowVisible());
+  const POINT binCentre = centreOf(bar.recycleButton, bar);
+  EXPECT_EQ(bar.HitTest(binCentre.x, binCentre.y), static_cast<CDropTarget*>(&bar.recycleButton));
+  // A stack dragged onto the bin leaves the desktop; the bin shows it holds something.
+  HBITMAP emptyPicture = static_cast<HBITMAP>(bar.recycleButton.upBitmap.GetSafeHandle());
+  item(0)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 50));
+  POINT inFrame = binCentre;
+  frame->ScreenToClient(&inFrame);
+  frame->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inFrame.x, inFrame.y));
+  EXPECT_EQ(bar.recycleButton.state, 1);
+  frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(inFrame.x, inFrame.y));
+  EXPECT_EQ(doc->desktop.GetCount(), 2);
+  EXPECT_EQ(bar.recycleButton.state, 0);
+  EXPECT_NE(static_cast<HBITMAP>(bar.recycleButton.upBitmap.GetSafeHandle()), emptyPicture);
+  // A double click on the bin brings it back.
+  POINT binInBar = binCentre;
+  bar.ScreenToClient(&binInBar);
+  bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(binInBar.x, binInBar.y));
+  EXPECT_EQ(doc->desktop.GetCount(), 3);
+  // The frame's own toggle of the bar.
+  frame->SendMessage(WM_COMMAND, ID_TOGGLE_APPBAR);
+  EXPECT_FALSE(bar.IsWindowVisible());
+  frame->SendMessage(WM_COMMAND, ID_VIEW_APPBAR);
+  EXPECT_TRUE(bar.IsWindowVisible());
 }
 
 }  // namespace

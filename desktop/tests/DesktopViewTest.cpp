@@ -371,7 +371,7 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   EXPECT_EQ(viewArea.top, client.top);
   frame->SendMessage(WM_CLOSE);
   frame = nullptr;
-  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 3u);
+  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 4u);
   doc = std::make_unique<CKivDoc>();
   openFrame();
   EXPECT_TRUE(frame->toolBar.IsWindowVisible());
