@@ -20,12 +20,8 @@ CIconMenu::~CIconMenu() {
 void CIconMenu::LoadFromResource(UINT toolbarId) {
   if (texts || !m_hMenu) return;
   const char* name = MAKEINTRESOURCEA(toolbarId);
-  HINSTANCE module = AfxFindResourceHandle(name, RT_TOOLBAR);
-  HRSRC found = ::FindResourceA(module, name, RT_TOOLBAR);
-  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-  const auto* words = loaded ? static_cast<const WORD*>(::LockResource(loaded)) : nullptr;
-  const DWORD size = found ? ::SizeofResource(module, found) : 0;
-  if (!words || size < 8 || size < 8u + 2u * words[3]) return;
+  const WORD* words = AfxLoadToolBarResource(toolbarId);
+  if (!words) return;
   const int count = static_cast<int>(GetMenuItemCount());
   texts = new CStringArray;
   texts->SetSize(count);

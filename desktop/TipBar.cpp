@@ -118,10 +118,15 @@ void CTipBar::OnTimer(UINT_PTR id) {
   }
 }
 
-void CTipBar::OnLButtonDblClk(UINT flags, CPoint point) {
-  POINT screen = point;
+CDropTarget* CTipBar::targetUnder(CPoint point, POINT& screen) {
+  screen = point;
   ClientToScreen(&screen);
-  if (CDropTarget* target = HitTest(screen.x, screen.y)) {
+  return HitTest(screen.x, screen.y);
+}
+
+void CTipBar::OnLButtonDblClk(UINT flags, CPoint point) {
+  POINT screen;
+  if (CDropTarget* target = targetUnder(point, screen)) {
     target->OnDoubleClick(flags, screen.x, screen.y);
     return;
   }
@@ -129,9 +134,8 @@ void CTipBar::OnLButtonDblClk(UINT flags, CPoint point) {
 }
 
 void CTipBar::OnLButtonUp(UINT flags, CPoint point) {
-  POINT screen = point;
-  ClientToScreen(&screen);
-  if (CDropTarget* target = HitTest(screen.x, screen.y)) {
+  POINT screen;
+  if (CDropTarget* target = targetUnder(point, screen)) {
     target->OnClick(flags, screen.x, screen.y);
     return;
   }
@@ -139,9 +143,8 @@ void CTipBar::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CTipBar::OnRButtonUp(UINT flags, CPoint point) {
-  POINT screen = point;
-  ClientToScreen(&screen);
-  if (CDropTarget* target = HitTest(screen.x, screen.y)) {
+  POINT screen;
+  if (CDropTarget* target = targetUnder(point, screen)) {
     target->OnRightClick(flags, screen.x, screen.y);
     return;
   }

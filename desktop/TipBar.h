@@ -41,6 +41,8 @@ class CTipBar : public CControlBar {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The target under a point of the bar, and the point on the screen.
+  CDropTarget* targetUnder(CPoint point, POINT& screen);
   void killHoverTimers();
   void showAtOnce(CTipRecord* record);
 };

@@ -336,13 +336,16 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   bar.GetItemRect(0, &button);
   EXPECT_GE(button.right - button.left, 24);
   EXPECT_GE(button.bottom - button.top, 24);
-  // The toolbar across the top, the status bar along the bottom, the view between.
-  RECT barArea, statusArea, viewArea;
+  // The toolbar across the top, the status bar and the application bar
+  // along the bottom, the view between.
+  RECT barArea, statusArea, viewArea, applicationArea;
   bar.GetWindowRect(&barArea);
   frame->statusBar.GetWindowRect(&statusArea);
+  frame->applicationBar.GetWindowRect(&applicationArea);
   view->GetWindowRect(&viewArea);
   EXPECT_EQ(viewArea.top, barArea.bottom);
-  EXPECT_EQ(viewArea.bottom, statusArea.top);
+  EXPECT_EQ(viewArea.bottom, applicationArea.top);
+  EXPECT_EQ(applicationArea.bottom, statusArea.top);
   // Buttons follow the commands' update handlers.
   std::vector<CImageGroup*> s = addStacks(2);
   frame->OnIdleUpdateCmdUI();
