@@ -2,3 +2,4 @@
 #pragma once
 #define IDD_TEST_MODAL 500
 #define IDC_TEST_NAME 501
+#define IDS_TEST_TIP 502
