@@ -438,6 +438,12 @@ TEST_F(Bars, FoldersAreCreatedRenamedAndDeletedWithTheirStacks) {
   EXPECT_EQ(doc->desktop.GetCount(), 1);
   EXPECT_EQ(doc->recycleBin.GetCount(), 2);
   EXPECT_EQ(std::string(doc->folderManager.GetFolderName(8)), "");
+  // The next archive keeps the folders without it.
+  ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
+  const std::vector<unsigned char> bytes = TempFolder::readFile(std::string(app.archivePath));
+  const std::string saved(bytes.begin(), bytes.end());
+  EXPECT_EQ(saved.find("Taxes"), std::string::npos);
+  EXPECT_NE(saved.find("Travel"), std::string::npos);
   // The root cannot be deleted.
   tree.SelectItem(root);
   CCmdUI state;
@@ -470,6 +476,65 @@ TEST_F(Bars, RecycleBinTakesStacksAndGivesThemBack) {
   bin.OnDoubleClick(0, 0, 0);
   EXPECT_EQ(countText().substr(0, 10), "1 image(s)");
   EXPECT_TRUE(doc->IsRecycleBinEmpty());
+}
+
+// What an open pop-up menu holds, read while it is shown; then it is closed.
+struct OpenMenu {
+  std::vector<ULONG_PTR> values;  // item values of owner-drawn items, 0 for plain ones
+};
+OpenMenu openMenu;
+void CALLBACK readMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  openMenu.values.clear();
+  if (HWND popup = FindWindowA("#32768", nullptr)) {
+    auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_DATA;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+      openMenu.values.push_back((info.fType & MFT_OWNERDRAW) ? info.dwItemData : 0);
+    }
+  }
+  EndMenu();
+}
+
+TEST_F(Bars, ContextMenusOfStacksAndFoldersShowToolbarImagesAndTheBinsIsPlain) {
+  openActiveFrame();
+  std::vector<CImageGroup*> s = addStacks(1);
+  SetTimer(nullptr, 0, 200, readMenu);
+  item(0)->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 50));
+  ASSERT_EQ(openMenu.values.size(), 16u);
+  EXPECT_EQ(openMenu.values[0], static_cast<ULONG_PTR>(17 * 65536 + 0));   // Rotate Right
+  EXPECT_EQ(openMenu.values[2], static_cast<ULONG_PTR>(1000 * 65536 + 2));  // Flip Horizontal
+  EXPECT_EQ(openMenu.values[5], 0u);                                         // a separator
+  // The folder tree's menu selects the folder under the point first.
+  frame->SendMessage(WM_COMMAND, ID_SHOW_FOLDERS);
+  CTreeCtrl& tree = bar().folderTree;
+  HTREEITEM taxes = folderItem("Taxes");
+  RECT itemArea = {};
+  memcpy(&itemArea, &taxes, sizeof taxes);
+  ASSERT_TRUE(tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&itemArea)));
+  POINT onTaxes = {(itemArea.left + itemArea.right) / 2, (itemArea.top + itemArea.bottom) / 2};
+  tree.ClientToScreen(&onTaxes);
+  SetTimer(nullptr, 0, 200, readMenu);
+  bar().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(onTaxes.x, onTaxes.y));
+  EXPECT_EQ(tree.GetSelectedItem(), taxes);
+  EXPECT_EQ(openMenu.values, (std::vector<ULONG_PTR>{1000 * 65536 + 0, 1000 * 65536 + 1, 8 * 65536 + 2}));
+  // Outside the tree no menu opens.
+  RECT treeArea;
+  tree.GetWindowRect(&treeArea);
+  openMenu.values.clear();
+  bar().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar().m_hWnd),
+                    MAKELPARAM(treeArea.left + 10, treeArea.bottom + 40));
+  EXPECT_TRUE(openMenu.values.empty());
+  KillTimer(nullptr, 0);
+  // The recycle bin's own menu stays plain.
+  CRecycleBinButton bin;
+  ASSERT_TRUE(bin.Create(WS_CHILD | WS_VISIBLE, &bar(), ID_RECYCLE_BIN, 1, 1));
+  SetTimer(nullptr, 0, 200, readMenu);
+  bin.OnRightClick(0, onTaxes.x, onTaxes.y);
+  EXPECT_EQ(openMenu.values, (std::vector<ULONG_PTR>{0, 0, 0}));
 }
 
 TEST_F(Bars, ScreenshotsOfButtonAndFolderModes) {
