@@ -118,37 +118,25 @@ void CTipBar::OnTimer(UINT_PTR id) {
   }
 }
 
-CDropTarget* CTipBar::targetUnder(CPoint point, POINT& screen) {
-  screen = point;
+bool CTipBar::callTarget(void (CDropTarget::*call)(UINT, int, int), UINT flags, CPoint point) {
+  POINT screen = point;
   ClientToScreen(&screen);
-  return HitTest(screen.x, screen.y);
+  CDropTarget* target = HitTest(screen.x, screen.y);
+  if (!target) return false;
+  (target->*call)(flags, screen.x, screen.y);
+  return true;
 }
 
 void CTipBar::OnLButtonDblClk(UINT flags, CPoint point) {
-  POINT screen;
-  if (CDropTarget* target = targetUnder(point, screen)) {
-    target->OnDoubleClick(flags, screen.x, screen.y);
-    return;
-  }
-  CControlBar::OnLButtonDblClk(flags, point);
+  if (!callTarget(&CDropTarget::OnDoubleClick, flags, point)) CControlBar::OnLButtonDblClk(flags, point);
 }
 
 void CTipBar::OnLButtonUp(UINT flags, CPoint point) {
-  POINT screen;
-  if (CDropTarget* target = targetUnder(point, screen)) {
-    target->OnClick(flags, screen.x, screen.y);
-    return;
-  }
-  CControlBar::OnLButtonUp(flags, point);
+  if (!callTarget(&CDropTarget::OnClick, flags, point)) CControlBar::OnLButtonUp(flags, point);
 }
 
 void CTipBar::OnRButtonUp(UINT flags, CPoint point) {
-  POINT screen;
-  if (CDropTarget* target = targetUnder(point, screen)) {
-    target->OnRightClick(flags, screen.x, screen.y);
-    return;
-  }
-  CControlBar::OnRButtonUp(flags, point);
+  if (!callTarget(&CDropTarget::OnRightClick, flags, point)) CControlBar::OnRButtonUp(flags, point);
 }
 
 BOOL CTipBar::OnEraseBkgnd(CDC* dc) {

@@ -41,8 +41,9 @@ class CTipBar : public CControlBar {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // The target under a point of the bar, and the point on the screen.
-  CDropTarget* targetUnder(CPoint point, POINT& screen);
+  // Calls the target under a point of the bar with the point on the
+  // screen; false when no target lies there.
+  bool callTarget(void (CDropTarget::*call)(UINT, int, int), UINT flags, CPoint point);
   void killHoverTimers();
   void showAtOnce(CTipRecord* record);
 };
