@@ -12,8 +12,8 @@ namespace {
 // argument of its own to carry it.
 CPropertySheet* sheetBeingCreated = nullptr;
 
-LPCDLGTEMPLATEA findTemplate(const char* name) {
-  HINSTANCE module = AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_DIALOG));
+LPCDLGTEMPLATEA findTemplate(const char* name, HINSTANCE& module) {
+  module = AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_DIALOG));
   HRSRC found = ::FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_DIALOG));
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   return loaded ? static_cast<LPCDLGTEMPLATEA>(::LockResource(loaded)) : nullptr;
@@ -122,12 +122,15 @@ INT_PTR CPropertySheet::DoModal() {
   if (m_hWnd || pages.empty()) return -1;
   std::vector<PROPSHEETPAGEA> records(pages.size());
   for (size_t i = 0; i < pages.size(); ++i) {
-    LPCDLGTEMPLATEA dialogTemplate = findTemplate(pages[i]->m_lpszTemplateName);
+    HINSTANCE module = nullptr;
+    LPCDLGTEMPLATEA dialogTemplate = findTemplate(pages[i]->m_lpszTemplateName, module);
     if (!dialogTemplate) return -1;
     PROPSHEETPAGEA& record = records[i];
     record = PROPSHEETPAGEA{};
     record.dwSize = sizeof record;
     record.dwFlags = PSP_DLGINDIRECT;
+    // Icons and bitmaps the template names come from the same module.
+    record.hInstance = module;
     record.pResource = dialogTemplate;
     record.pfnDlgProc = PropertyPageProc;
     record.lParam = reinterpret_cast<LPARAM>(pages[i]);

@@ -12,14 +12,18 @@
 #include "AppLink.h"
 #include "AppLinkIds.h"
 #include "AppList.h"
+#include "FileDialog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
 #include "KivAppTest.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "KivView.h"
+#include "MainFrame.h"
 #include "ScreenShot.h"
 #include "TempFolder.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -36,21 +40,8 @@ std::string windowsFile(const char* name) {
   return std::string(folder) + "\\" + name;
 }
 
-// A page file through the image library, its resolution in dots per inch.
-void writePage(const std::string& path, int bpp, int dpi, int format = IMAGE_FORMAT_BMP) {
-  const int width = 64, height = 48;
-  const int stride = ((width * bpp + 31) / 32) * 4;
-  const int entries = bpp <= 8 ? 1 << bpp : 0;
-  std::vector<unsigned char> dib(40 + entries * 4 + stride * height, 0);
-  BITMAPINFOHEADER h = {40, width, height, 1, static_cast<WORD>(bpp), BI_RGB, 0, dpi, dpi, 0, 0};
-  memcpy(dib.data(), &h, 40);
-  for (int i = 0; i < entries; ++i) memset(&dib[40 + i * 4], i * 255 / (entries - 1), 3);
-  for (size_t i = 40 + entries * 4; i < dib.size(); ++i) dib[i] = static_cast<unsigned char>(i * 7);
-  const int image = IMG_import_dib(dib.data());
-  ASSERT_GT(image, 0);
-  ASSERT_EQ(IMG_save_file(image, path.c_str(), format), 0);
-  IMG_delete_image(image);
-}
+// A small page file of the given depth and resolution.
+void writePage(const std::string& path, int bpp, int dpi) { writeImage(path, 64, 48, IMAGE_FORMAT_BMP, bpp, dpi); }
 
 // Files of an extension open with program while the object lives; the
 // prefix's own association comes back afterwards.
@@ -571,6 +562,43 @@ TEST_F(AppLinks, SaveFirstOffersTheLastChoiceAndCancelStartsNothing) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(tempFolderEmpty());
   EXPECT_FALSE(TempFolder::exists(probeLog));
+
+  // OK: the user saves the image where he wants (the document's command,
+  // through the main window), the choice is kept and the program starts
+  // alone.
+  ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
+  context.m_pCurrentDoc = doc.get();
+  doc->m_bAutoDelete = FALSE;
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+  app.m_pMainWnd = frame;
+  frame->InitialUpdateFrame(doc.get(), FALSE);
+  const std::string saved = folder.file("mine.bmp");
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, saved.c_str(), ofn.nMaxFile);
+    return TRUE;
+  });
+  write("SaveAsFirst", "Option", "1");
+  whileShowing(
+      "Save First",
+      [&](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_SAVE_AS_IMAGE, BM_CLICK, 0, 0);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      },
+      [&] { made->OnDropStack(s); });
+  SetFileDialogHandler(previous);
+  // Not the main window when it goes: that would post the end of the loop.
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(TempFolder::exists(saved));
+  EXPECT_EQ(readInt("SaveAsFirst", "Option"), 0);
+  EXPECT_EQ(made->launchPath[0], '\0');
+  const auto lines = probeLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(probeArgument(lines[0]), "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ScreenShot.h"
 #include "KivAppTest.h"
 #include "TempFolder.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ Bytes defaultFolderRecord() {
     appendDword(bytes, (i + 1) | (i == 8 ? 0x40000000u : 0));
   }
   return bytes;
-}
-
-// A picture file written through the image library.
-void writeImage(const std::string& path, int width, int height, int format, int bpp = 24) {
-  const int stride = ((width * bpp + 31) / 32) * 4;
-  const int entries = bpp <= 8 ? 1 << bpp : 0;
-  Bytes dib(40 + entries * 4 + stride * height, 0);
-  BITMAPINFOHEADER h = {40, width, height, 1, static_cast<WORD>(bpp), BI_RGB, 0, 300, 300, 0, 0};
-  memcpy(dib.data(), &h, 40);
-  for (int i = 0; i < entries; ++i) memset(&dib[40 + i * 4], i * 255 / (entries - 1), 3);
-  for (size_t i = 40 + entries * 4; i < dib.size(); ++i) dib[i] = static_cast<unsigned char>(i * 7);
-  const int image = IMG_import_dib(dib.data());
-  ASSERT_GT(image, 0);
-  ASSERT_EQ(IMG_save_file(image, path.c_str(), format), 0);
-  IMG_delete_image(image);
 }
 
 class DesktopDoc : public KivAppTest {
