@@ -5,6 +5,8 @@
 #pragma once
 #include "Wnd.h"
 
+#include <commctrl.h>
+
 class CFrameWnd;
 
 // Bar style bits (the low word of the style given at creation).
@@ -45,7 +47,9 @@ class CControlBar : public CWnd {
   ~CControlBar() override;
 
   DWORD GetBarStyle() const { return m_dwStyle; }
-  void SetBarStyle(DWORD style) { m_dwStyle = style & CBRS_ALL; }
+  // With CBRS_TOOLTIPS the bar's child windows get tips from their
+  // commands' strings (made for the children the bar has at that time).
+  void SetBarStyle(DWORD style);
   // Sides the bar may dock on (CBRS_ALIGN_...); bars never float.
   void EnableDocking(DWORD sides) { m_dwDockStyle = sides & CBRS_ALIGN_ANY; }
   BOOL IsHorizontal() const { return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0; }
@@ -54,11 +58,18 @@ class CControlBar : public CWnd {
   // The bar's size: its thickness across the edge it lies on (the other
   // extent is the frame's).
   virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
-  // Brings the bar's controls up to date through target's update handlers.
+  // Brings the bar's controls up to date through target's update handlers;
+  // the base updates the bar's child windows by their ids.
   virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);
+  // Each child window with an id gets that command's update handler;
+  // without a handler only push buttons are disabled (when the command
+  // has no handler either).
+  void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   DWORD m_dwStyle;
   DWORD m_dwDockStyle;
+  HWND m_hWndToolTip;
 
  protected:
   // Creates the window and registers the bar with its frame. The low word
@@ -67,4 +78,12 @@ class CControlBar : public CWnd {
   BOOL CreateBar(DWORD exStyle, const char* className, DWORD style, DWORD controlStyle, CWnd* parent, UINT id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void syncToolTips();
 };
+
+// Answers a tool tip's request for text (TTN_NEEDTEXTA or W): the part of
+// the tool's command string after its first line feed. FALSE for other
+// notifications.
+BOOL AfxAnswerToolTipText(NMHDR* header);

@@ -200,26 +200,8 @@ void CFrameWnd::OnExitMenuLoop(BOOL) { SetMessageText(AFX_IDS_IDLEMESSAGE); }
 
 BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (header && (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW)) {
-    // A tool's tip: the second line of its command's string.
-    UINT id = static_cast<UINT>(header->idFrom);
-    if (header->code == TTN_GETDISPINFOA ? (reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags & TTF_IDISHWND)
-                                         : (reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags & TTF_IDISHWND))
-      id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
-    CString text;
-    if (id && text.LoadString(id)) {
-      const int end = text.Find('\n');
-      text = end >= 0 ? text.Mid(end + 1) : CString();
-    }
-    if (header->code == TTN_GETDISPINFOA) {
-      auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-      lstrcpynA(info->szText, text, sizeof info->szText);
-      info->lpszText = info->szText;
-    } else {
-      auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-      ::MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, sizeof info->szText / sizeof info->szText[0]);
-      info->lpszText = info->szText;
-    }
+  // A tool's tip: the second line of its command's string.
+  if (AfxAnswerToolTipText(header)) {
     *result = 0;
     return TRUE;
   }

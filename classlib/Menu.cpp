@@ -43,6 +43,30 @@ CMenu* CMenu::FindPermanentWithItem(UINT itemId) {
   return nullptr;
 }
 
+namespace {
+
+bool holdsOwnerDrawnItem(HMENU menu, UINT itemId, ULONG_PTR itemData) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | MIIM_SUBMENU;
+    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info) || !(info.fType & MFT_OWNERDRAW)) continue;
+    if (info.dwItemData != itemData) continue;
+    const UINT id = info.hSubMenu ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.hSubMenu)) : info.wID;
+    if (id == itemId || info.wID == itemId) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CMenu* CMenu::FindPermanentWithOwnerDrawnItem(UINT itemId, ULONG_PTR itemData) {
+  for (auto& entry : permanentMenus())
+    if (holdsOwnerDrawnItem(entry.first, itemId, itemData)) return entry.second;
+  return nullptr;
+}
+
 BOOL CMenu::Attach(HMENU menu) {
   if (!menu || m_hMenu) return FALSE;
   m_hMenu = menu;

@@ -24,6 +24,10 @@ class CMenu : public CObject {
   static CMenu* FromHandlePermanent(HMENU menu);
   // The attached menu that has an item with this command id.
   static CMenu* FindPermanentWithItem(UINT itemId);
+  // The attached menu that itself holds the owner-drawn item a
+  // WM_MEASUREITEM describes (by its item value; a pop-up item's id is its
+  // sub-menu), or none.
+  static CMenu* FindPermanentWithOwnerDrawnItem(UINT itemId, ULONG_PTR itemData);
   BOOL Attach(HMENU menu);
   HMENU Detach();
   BOOL DestroyMenu();

@@ -24,6 +24,17 @@ class ToolButtonCmdUI : public CCmdUI {
 
 }  // namespace
 
+const WORD* AfxLoadToolBarResource(UINT id) {
+  const char* name = MAKEINTRESOURCEA(id);
+  HINSTANCE module = AfxFindResourceHandle(name, RT_TOOLBAR);
+  HRSRC found = ::FindResourceA(module, name, RT_TOOLBAR);
+  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const auto* words = loaded ? static_cast<const WORD*>(::LockResource(loaded)) : nullptr;
+  const DWORD size = found ? ::SizeofResource(module, found) : 0;
+  if (!words || size < 8 || size < 8u + 2u * words[3]) return nullptr;
+  return words;
+}
+
 CToolBar::CToolBar() : images(nullptr) {}
 
 CToolBar::~CToolBar() {
@@ -43,12 +54,8 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
 
 BOOL CToolBar::LoadToolBar(UINT id) {
   const char* name = MAKEINTRESOURCEA(id);
-  HINSTANCE module = AfxFindResourceHandle(name, RT_TOOLBAR);
-  HRSRC found = ::FindResourceA(module, name, RT_TOOLBAR);
-  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-  const auto* words = loaded ? static_cast<const WORD*>(::LockResource(loaded)) : nullptr;
-  const DWORD size = found ? ::SizeofResource(module, found) : 0;
-  if (!words || size < 8 || words[0] != 1 || size < 8u + 2u * words[3]) return FALSE;
+  const WORD* words = AfxLoadToolBarResource(id);
+  if (!words || words[0] != 1) return FALSE;
   const int width = words[1], height = words[2], count = words[3];
   HINSTANCE bitmapModule = AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_BITMAP));
   auto strip = static_cast<HBITMAP>(::LoadImageA(bitmapModule, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));

@@ -11,6 +11,10 @@
 
 #define RT_TOOLBAR MAKEINTRESOURCEA(241)
 
+// The words of toolbar resource id (version, width, height, count, ids),
+// or none when it is missing or too short for its count.
+const WORD* AfxLoadToolBarResource(UINT id);
+
 class CToolBar : public CControlBar {
   DECLARE_DYNAMIC(CToolBar)
 

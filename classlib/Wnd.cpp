@@ -412,7 +412,9 @@ void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
 
 void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
   if (item->CtlType == ODT_MENU) {
-    if (CMenu* menu = CMenu::FindPermanentWithItem(item->itemID)) {
+    CMenu* menu = CMenu::FindPermanentWithOwnerDrawnItem(item->itemID, item->itemData);
+    if (!menu) menu = CMenu::FindPermanentWithItem(item->itemID);
+    if (menu) {
       menu->MeasureItem(item);
       return;
     }

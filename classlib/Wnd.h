@@ -201,6 +201,10 @@ class CWnd : public CCmdTarget {
   void OnDeleteItem(int id, LPDELETEITEMSTRUCT item);
   void OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
   void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+  // The point is the screen's (-1, -1 from the keyboard).
+  void OnContextMenu(CWnd*, CPoint) { Default(); }
+  // A key that matches no item of an open menu: 0 for the default (beep).
+  LRESULT OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
   BOOL OnQueryNewPalette() { return static_cast<BOOL>(Default()); }
   void OnPaletteChanged(CWnd*) { Default(); }
   void OnDropFiles(HDROP) { Default(); }
@@ -325,6 +329,11 @@ BOOL AfxUnhookWindowCreate();
 #define ON_WM_INITMENUPOPUP()                                                                     \
   CLASSLIB_MESSAGE(WM_INITMENUPOPUP, self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)), \
                                                            LOWORD(c.lParam), static_cast<BOOL>(HIWORD(c.lParam))))
+#define ON_WM_CONTEXTMENU() \
+  CLASSLIB_MESSAGE(WM_CONTEXTMENU, self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), CLASSLIB_POINT))
+#define ON_WM_MENUCHAR()                                                                        \
+  CLASSLIB_MESSAGE(WM_MENUCHAR, c.result = self->OnMenuChar(LOWORD(c.wParam), HIWORD(c.wParam),      \
+                                                            CMenu::FromHandle(reinterpret_cast<HMENU>(c.lParam))))
 #define ON_WM_QUERYNEWPALETTE() CLASSLIB_MESSAGE(WM_QUERYNEWPALETTE, c.result = self->OnQueryNewPalette())
 #define ON_WM_PALETTECHANGED() \
   CLASSLIB_MESSAGE(WM_PALETTECHANGED, self->OnPaletteChanged(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam))))

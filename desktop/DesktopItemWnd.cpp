@@ -4,6 +4,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "IconMenu.h"
 #include "KivView.h"
 
 IMPLEMENT_DYNAMIC(CDesktopItemWnd, CWnd)
@@ -82,6 +83,11 @@ void CDesktopItemWnd::OnRButtonDown(UINT, CPoint point) {
   CMenu* popup = menu.GetSubMenu(0);
   CWnd* mainWnd = KivApp()->m_pMainWnd;
   if (!popup || !mainWnd) return;
+  // Drawn with the toolbar's images through the main window's owner-draw
+  // messages; the menu itself stays with menu.
+  CIconMenu icons;
+  icons.Attach(popup->m_hMenu);
+  icons.LoadFromResource(IDR_MAINFRAME);
   POINT at = point;
   ClientToScreen(&at);
   // The command is posted: it may remove this window.

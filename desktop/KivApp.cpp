@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "AppList.h"
 #include "HelpSeam.h"
 #include "ImageWndClass.h"
 #include "KivAboutDlg.h"
@@ -93,6 +94,8 @@ BOOL CKivApp::InitInstance() {
   ::CreateDirectoryA(desktopFolder, nullptr);
   ::CreateDirectoryA(tempFolder, nullptr);
   ::CreateDirectoryA(dataFolder, nullptr);
+
+  MergeApplications();
 
   if (::GetFileAttributesA(archivePath) != INVALID_FILE_ATTRIBUTES && OpenDocumentFile(archivePath)) {
     GetMainFrame()->RefreshRecycleButton();

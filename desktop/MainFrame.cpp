@@ -32,6 +32,9 @@ CString loadString(UINT id) {
   return text;
 }
 
+constexpr DWORD kCommandBarStyle = 0x50001400;
+constexpr DWORD kApplicationBarStyle = 0x50008200;
+
 // Pane 0 takes command prompts and the progress line; pane 1 the image counts.
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_IMAGES};
 
@@ -103,11 +106,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
     return -1;
   SetStatusText(nullptr);
   EnableDocking(CBRS_ALIGN_ANY);
+  if (!commandBar.Create(this, kCommandBarStyle, ID_VIEW_COMMANDBAR)) return -1;
+  if (KivApp()->GetProfileInt("MainFrame", "ViewFolders", 0)) commandBar.SetFolderMode(1);
   if (!toolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, ID_VIEW_TOOLBAR) || !toolBar.LoadToolBar(IDR_MAINFRAME))
     return -1;
   toolBar.SetWindowText(loadString(IDS_TOOLBAR));
   toolBar.SetBarStyle(toolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
   toolBar.EnableDocking(CBRS_ALIGN_ANY);
+  if (!applicationBar.Create(this, kApplicationBarStyle, ID_VIEW_APPBAR)) return -1;
   RecalcLayout();
 
   const int splashTimeout = static_cast<int>(KivApp()->GetProfileInt("General", "KIVSplashTimeout", 4000));
@@ -126,6 +132,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
       }
     }
     if (CMenu* image = menu->GetSubMenu(2)) image->DeleteMenu(ID_SEND_TO_LOFREY, MF_BYCOMMAND);
+    for (int position : {0, 1, 2, 4}) {
+      CMenu* popup = menu->GetSubMenu(position);
+      if (!popup || !iconMenus[position].Attach(popup->m_hMenu)) continue;
+      iconMenus[position].LoadFromResource(IDR_MAINFRAME);
+    }
     DrawMenuBar();
   }
   return 0;
@@ -184,14 +195,14 @@ void CMainFrame::EndStatusProgress() {
 
 // Bars of later parts of the program, and the bar state ----------------------
 
-void CMainFrame::RefreshRecycleButton() {}
+void CMainFrame::RefreshRecycleButton() { applicationBar.RefreshRecycleButton(); }
 
 UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return 0; }
 
 void CMainFrame::saveBarState() {
   CKivApp* app = KivApp();
-  // The command bar's folder mode and the speed bar arrive with those bars.
-  app->WriteProfileInt("MainFrame", "ViewFolders", 0);
+  app->WriteProfileInt("MainFrame", "ViewFolders", commandBar.folderMode ? 1 : 0);
+  // The speed bar arrives with its own window.
   app->WriteProfileInt("MainFrame", "SpeedBar", 0);
   SaveBarState("Toolbar");
 }
@@ -282,6 +293,14 @@ void CMainFrame::OnMouseMove(UINT keys, CPoint point) {
   POINT screen = point;
   ClientToScreen(&screen);
   DropOnDesktop(screen);
+  hoverBars(screen, true);
+}
+
+void CMainFrame::hoverBars(POINT screen, bool over) {
+  // The application bar first: a point lies on one bar at most.
+  CTipBar* bars[] = {&applicationBar, &commandBar};
+  for (CTipBar* bar : bars)
+    if (bar->m_hWnd) bar->SetHoverTarget(over ? bar->HitTest(screen.x, screen.y) : nullptr);
 }
 
 void CMainFrame::OnLButtonUp(UINT keys, CPoint point) {
@@ -300,10 +319,23 @@ void CMainFrame::OnLButtonUp(UINT keys, CPoint point) {
   if (dropOn(screen, dragged)) {
     if (CKivDoc* doc = app->GetActiveDoc()) doc->StackSelected(FALSE);
   }
+  // The bars see the stack as dragged until the drop is done.
+  app->draggedStack = dragged;
+  CDropTarget* target = nullptr;
+  CTipBar* bars[] = {&applicationBar, &commandBar};
+  for (CTipBar* bar : bars) {
+    if (target || !bar->m_hWnd) continue;
+    target = bar->HitTest(screen.x, screen.y);
+    bar->SetHoverTarget(nullptr);
+  }
+  if (target) target->OnDropStack(dragged);
+  app->draggedStack = nullptr;
+  hoverBars(screen, false);
   endDrag();
 }
 
 void CMainFrame::endDrag() {
+  if (KivApp()->draggedStack) hoverBars(POINT{0, 0}, false);
   KivApp()->draggedStack = nullptr;
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
 }
@@ -356,6 +388,67 @@ LRESULT CMainFrame::OnLoadFileRequest(WPARAM faxFlag, LPARAM) {
   return 0;
 }
 
+// The command bar's modes and folders ------------------------------------------
+
+void CMainFrame::OnToggleApplicationBar() {
+  ShowControlBar(&applicationBar, !applicationBar.IsWindowVisible(), FALSE);
+}
+
+void CMainFrame::OnUpdateToggleApplicationBar(CCmdUI* ui) { ui->SetCheck(applicationBar.IsWindowVisible() ? 1 : 0); }
+
+void CMainFrame::OnToggleCommandBar() {
+  if (commandBar.IsWindowVisible() && !commandBar.folderMode) {
+    ShowControlBar(&commandBar, FALSE, FALSE);
+    return;
+  }
+  commandBar.SetFolderMode(0);
+  ShowControlBar(&commandBar, TRUE, FALSE);
+}
+
+void CMainFrame::OnUpdateToggleCommandBar(CCmdUI* ui) {
+  ui->SetCheck(commandBar.IsWindowVisible() && !commandBar.folderMode ? 1 : 0);
+}
+
+void CMainFrame::OnToggleFolderBar() {
+  if (commandBar.IsWindowVisible() && commandBar.folderMode) {
+    ShowControlBar(&commandBar, FALSE, FALSE);
+    return;
+  }
+  commandBar.SetFolderMode(1);
+  ShowControlBar(&commandBar, TRUE, FALSE);
+}
+
+void CMainFrame::OnUpdateToggleFolderBar(CCmdUI* ui) {
+  ui->SetCheck(commandBar.IsWindowVisible() && commandBar.folderMode ? 1 : 0);
+}
+
+void CMainFrame::OnShowFolders() { commandBar.SetFolderMode(1); }
+
+void CMainFrame::OnHideFolders() {
+  SetFocus();
+  commandBar.SetFolderMode(0);
+}
+
+void CMainFrame::OnCreateFolder() {
+  ShowControlBar(&commandBar, TRUE, FALSE);
+  commandBar.CreateFolder();
+}
+
+void CMainFrame::OnUpdateCreateFolder(CCmdUI* ui) { commandBar.OnUpdateCreateFolder(ui); }
+
+void CMainFrame::OnDeleteFolder() {
+  ShowControlBar(&commandBar, TRUE, FALSE);
+  commandBar.DeleteFolder();
+}
+
+void CMainFrame::OnUpdateDeleteFolder(CCmdUI* ui) { commandBar.OnUpdateDeleteFolder(ui); }
+
+LRESULT CMainFrame::OnMenuChar(UINT character, UINT flags, CMenu* menu) {
+  auto* icons = menu ? dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(menu->m_hMenu)) : nullptr;
+  if (icons) return icons->FindMnemonic(character);
+  return CFrameWnd::OnMenuChar(character, flags, menu);
+}
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_GETMINMAXINFO()
@@ -369,4 +462,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_QUERYNEWPALETTE()
   ON_WM_PALETTECHANGED()
   ON_MESSAGE(WM_KIV_LOADFILE, OnLoadFileRequest)
+  ON_WM_MENUCHAR()
+  ON_COMMAND(ID_TOGGLE_APPBAR, OnToggleApplicationBar)
+  ON_UPDATE_COMMAND_UI(ID_TOGGLE_APPBAR, OnUpdateToggleApplicationBar)
+  ON_COMMAND(ID_VIEW_COMMANDBAR, OnToggleCommandBar)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_COMMANDBAR, OnUpdateToggleCommandBar)
+  ON_COMMAND(ID_VIEW_FOLDERBAR, OnToggleFolderBar)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_FOLDERBAR, OnUpdateToggleFolderBar)
+  ON_COMMAND(ID_SHOW_FOLDERS, OnShowFolders)
+  ON_COMMAND(ID_HIDE_FOLDERS, OnHideFolders)
+  ON_COMMAND(ID_EDIT_CREATE_FOLDER, OnCreateFolder)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CREATE_FOLDER, OnUpdateCreateFolder)
+  ON_COMMAND(ID_EDIT_DELETE_FOLDER, OnDeleteFolder)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_FOLDER, OnUpdateDeleteFolder)
+  ON_COMMAND(ID_FILE_APPBAR_SETUP, OnApplicationBarSetup)
 END_MESSAGE_MAP()

@@ -4,7 +4,10 @@
 // file a second copy of the program hands over.
 #pragma once
 #include "ClassLib.h"
+#include "ApplicationBar.h"
+#include "CommandBar.h"
 #include "DocView.h"
+#include "IconMenu.h"
 #include "SplashWnd.h"
 #include "StatusBar.h"
 #include "ToolBar.h"
@@ -40,8 +43,7 @@ class CMainFrame : public CFrameWnd {
   // then selected), else 0 (the dragged stack alone is selected).
   int DropOnDesktop(POINT screen);
   // The folder tree of the command bar, or none.
-  CTreeCtrl* GetFolderTree() const { return folderTree; }
-  void SetFolderTree(CTreeCtrl* tree) { folderTree = tree; }
+  CTreeCtrl* GetFolderTree() { return commandBar.folderTree.m_hWnd ? &commandBar.folderTree : nullptr; }
   HWND GetStatusBar() const { return statusBar.m_hWnd; }
 
   // Fields, in this order.
@@ -50,6 +52,8 @@ class CMainFrame : public CFrameWnd {
   CSplashWnd splash;
   CStatusBar statusBar;
   CToolBar toolBar;
+  CApplicationBar applicationBar;
+  CCommandBar commandBar;
   struct PaneInfo {
     UINT id;
     UINT style;
@@ -57,6 +61,8 @@ class CMainFrame : public CFrameWnd {
   } savedPaneInfo;
   RECT progressRect;
   int progressX;
+  // Owner-drawn pop-ups of the menu bar by position; View (3) stays plain.
+  CIconMenu iconMenus[5];
 
  protected:
   int OnCreate(LPCREATESTRUCTA cs);
@@ -71,11 +77,26 @@ class CMainFrame : public CFrameWnd {
   BOOL OnQueryNewPalette();
   void OnPaletteChanged(CWnd* wnd);
   LRESULT OnLoadFileRequest(WPARAM faxFlag, LPARAM);
+  LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+  void OnToggleApplicationBar();
+  void OnUpdateToggleApplicationBar(CCmdUI* ui);
+  void OnToggleCommandBar();
+  void OnUpdateToggleCommandBar(CCmdUI* ui);
+  void OnToggleFolderBar();
+  void OnUpdateToggleFolderBar(CCmdUI* ui);
+  void OnShowFolders();
+  void OnHideFolders();
+  void OnCreateFolder();
+  void OnUpdateCreateFolder(CCmdUI* ui);
+  void OnDeleteFolder();
+  void OnUpdateDeleteFolder(CCmdUI* ui);
+  void OnApplicationBarSetup();
   DECLARE_MESSAGE_MAP()
 
  private:
   void endDrag();
+  // Each bar highlights the target under the point (none: no highlight).
+  void hoverBars(POINT screen, bool over);
   void saveBarState();
   int dropOn(POINT screen, CImageGroup* dragged);
-  CTreeCtrl* folderTree = nullptr;
 };

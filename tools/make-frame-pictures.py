@@ -4,7 +4,10 @@ recognition clip into a folder, with the shapes and colours of
 make-pictures.py. Deterministic; standard library only.
 
     make-frame-pictures.py <folder>   drag127.cur, drag130.cur, nodrop132.cur, the
-                                      toolbar's strip toolbar102.bmp and ocrclip.avi
+                                      toolbar's strip toolbar102.bmp, ocrclip.avi, the
+                                      folder tree's icons folder350.ico, folder352.ico,
+                                      folder354.ico and the balloons balloon360.bmp
+                                      and balloon361.bmp
 """
 import importlib.util
 import os
@@ -272,6 +275,51 @@ def ocr_clip_frames(w=72, h=56, count=16):
     return frames
 
 
+def folder_icon(kind):
+    """16 x 16 tree icons: a closed folder, an open one (the selected
+    folder) and the board that holds them all (the root)."""
+    c = Canvas(64, 64, MAGENTA)
+    if kind == 'root':
+        c.round_rect(4, 8, 60, 56, 6, pictures.mix(AMBER, INK, 0.45))
+        c.rect(10, 14, 54, 50, pictures.mix(AMBER, PAPER, 0.55))
+        c.rect(16, 20, 34, 40, PAPER)
+        c.frame(16, 20, 34, 40, INK, 2)
+        c.rect(38, 24, 50, 36, PAPER)
+        c.frame(38, 24, 50, 36, INK, 2)
+        c.circle(25, 21, 3, RED)
+        c.circle(44, 25, 3, TEAL)
+    else:
+        c.polygon([(4, 14), (24, 14), (30, 20), (58, 20), (58, 54), (4, 54)], pictures.mix(AMBER, INK, 0.3))
+        if kind == 'open':
+            c.rect(12, 10, 50, 40, PAPER)
+            c.frame(12, 10, 50, 40, INK, 2)
+            c.polygon([(12, 30), (62, 30), (54, 54), (4, 54)], AMBER)
+        else:
+            c.rect(4, 26, 58, 54, AMBER)
+        c.frame(4, 14, 58, 54, INK, 2)
+    return c.shrink(4)
+
+
+BALLOON_FILL = (255, 255, 225)
+
+
+def balloon(tail_right, w=165, h=82):
+    """The tip's balloon: a rounded body over the top 60 pixels and a tail
+    pointing down at the target (x = 10 from the left, or 133 for the
+    balloon that opens to the left); magenta around it is see-through."""
+    c = Canvas(w * 2, h * 2, MAGENTA)
+    tip_x = 133 if tail_right else 10
+    base = (tip_x + 14, tip_x + 34) if not tail_right else (tip_x - 34, tip_x - 14)
+    c.round_rect(0, 0, w * 2, 120, 22, INK)
+    c.polygon([(base[0] * 2 - 4, 110), (base[1] * 2 + 4, 110), (tip_x * 2, h * 2 - 2)], INK)
+    c.round_rect(4, 4, w * 2 - 4, 116, 18, BALLOON_FILL)
+    c.polygon([(base[0] * 2 + 2, 108), (base[1] * 2 - 2, 108), (tip_x * 2 + (3 if not tail_right else -3), h * 2 - 12)],
+              BALLOON_FILL)
+    small = c.shrink(2)
+    pictures.restore_key(small)
+    return small
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -281,6 +329,11 @@ def main():
     pictures.avi_file(os.path.join(folder, 'ocrclip.avi'), ocr_clip_frames())
     with open(os.path.join(folder, 'toolbar102.bmp'), 'wb') as f:
         f.write(pictures.bmp24(toolbar_strip()))
+    for number, kind in ((350, 'closed'), (352, 'open'), (354, 'root')):
+        pictures.write_icon(os.path.join(folder, 'folder%d.ico' % number), [pictures.icon_image(folder_icon(kind))])
+    for number, tail_right in ((360, False), (361, True)):
+        with open(os.path.join(folder, 'balloon%d.bmp' % number), 'wb') as f:
+            f.write(pictures.bmp24(balloon(tail_right)))
 
 
 if __name__ == '__main__':

@@ -275,19 +275,21 @@ def restore_key(c):
             c.px[i] = [min(p[0], p[1] + 40), p[1], min(p[2], p[1] + 40)]
 
 
-def arrow_button(direction, state, w=20, h=62):
-    c = Canvas(w * 2, h * 2, MAGENTA)
-    base = {'U': TEAL, 'D': mix(TEAL, INK, 0.4), 'F': mix(TEAL, TEAL_LIGHT, 0.5), 'X': (150, 158, 166)}[state]
+FILM_TOP, FILM_BOTTOM = (46, 52, 60), (26, 30, 36)
+
+
+def arrow_button(direction, state, w=20, h=50):
+    """The film's scroll arrows, drawn opaque on the film's own dark."""
+    c = Canvas(w * 2, h * 2, mix(FILM_TOP, FILM_BOTTOM, 0.4))
+    base = {'U': TEAL, 'D': mix(TEAL, INK, 0.4), 'F': mix(TEAL, TEAL_LIGHT, 0.5), 'X': (96, 104, 112)}[state]
     off = 2 if state == 'D' else 0
     c.round_rect(2 + off, 4 + off, w * 2 - 2 + off, h * 2 - 4 + off, 10, mix(base, INK, 0.4))
     c.round_rect(4 + off, 6 + off, w * 2 - 4 + off, h * 2 - 6 + off, 8, base)
     cx, cy = w + off, h + off
     pts = [(cx + 7, cy - 14), (cx - 9, cy), (cx + 7, cy + 14)] if direction == 'LEFT' else \
           [(cx - 7, cy - 14), (cx + 9, cy), (cx - 7, cy + 14)]
-    c.polygon(pts, PAPER if state != 'X' else (210, 214, 218))
-    small = c.shrink(2)
-    restore_key(small)
-    return small
+    c.polygon(pts, PAPER if state != 'X' else (150, 158, 166))
+    return c.shrink(2)
 
 
 def bin_button(full, state, w=64, h=60):
@@ -399,21 +401,18 @@ def art_colour(c):
 
 
 def film(w=440, h=62):
-    """The application bar's film: seven slots of 42 pixels on a 53-pixel
-    pitch, then the strip's end from x = 360."""
+    """The application bar's film: sprocket holes along the top, the slots'
+    row below them (the program paints the slots themselves at x = 40 +
+    53 i), and the wound-up end of the strip past the seventh slot."""
     c = Canvas(w, h)
-    c.gradient(0, 0, w, h, (46, 52, 60), (26, 30, 36))
-    for x in range(4, w - 4, 12):
-        c.round_rect(x, 4, x + 6, 10, 2, (200, 206, 212))
-        c.round_rect(x, h - 10, x + 6, h - 4, 2, (200, 206, 212))
-    for slot in range(7):
-        x = slot * 53
-        c.rect(x, 14, x + 42, h - 14, (88, 100, 112))
-        c.frame(x, 14, x + 42, h - 14, (120, 132, 146))
+    c.gradient(0, 0, w, h, FILM_TOP, FILM_BOTTOM)
+    for x in range(6, w - 34, 12):
+        c.round_rect(x, 6, x + 6, 13, 2, (200, 206, 212))
+    c.rect(0, 17, w, 19, (70, 78, 88))
     # the strip's end: a wound-up roll
-    c.gradient(366, 12, w - 8, h - 12, (70, 78, 88), (40, 46, 54))
-    for i in range(5):
-        c.rect(372 + 12 * i, 16, 376 + 12 * i, h - 16, (96, 106, 118))
+    c.round_rect(410, 4, w - 4, h - 4, 6, (70, 78, 88))
+    for i in range(3):
+        c.rect(415 + 7 * i, 10, 418 + 7 * i, h - 10, (110, 120, 132))
     return c
 
 

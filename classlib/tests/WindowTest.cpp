@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ClassLib.h"
+#include "ControlBar.h"
 #include "ScreenShot.h"
+#include "TestWindows.h"
 
 namespace {
 
@@ -194,6 +196,47 @@ TEST_F(WindowTest, UpdateHandlersGreyMenuItems) {
   EXPECT_TRUE(menu.GetMenuState(ID_PRINT, MF_BYCOMMAND) & MF_GRAYED);       // its handler says so
   EXPECT_FALSE(menu.GetMenuState(ID_FIRST_COLOUR, MF_BYCOMMAND) & MF_GRAYED);  // has a handler
   EXPECT_TRUE(menu.GetMenuState(999, MF_BYCOMMAND) & MF_GRAYED);            // no handler at all
+}
+
+// A bar of the test's own: the class library's bars are made by their frames.
+class CTestBar : public CControlBar {
+ public:
+  BOOL Create(CWnd* parent) { return CreateBar(0, AfxRegisterWndClass(0), WS_CHILD | WS_VISIBLE, 0, parent, 0xE8F0); }
+};
+
+TEST_F(WindowTest, BarChildrenFollowTheirCommandsAndGetTips) {
+  CTestBar bar;
+  ASSERT_TRUE(bar.Create(&wnd));
+  CButton print, colour, nothing;
+  CEdit field;
+  ASSERT_TRUE(print.Create("Print", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 50, 20), &bar, ID_PRINT));
+  ASSERT_TRUE(colour.Create("Red", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 20, 50, 40), &bar, ID_FIRST_COLOUR));
+  ASSERT_TRUE(nothing.Create("None", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 40, 50, 60), &bar, IDS_TEST_TIP));
+  ASSERT_TRUE(field.Create(WS_VISIBLE | WS_BORDER, CRect(0, 60, 50, 80), &bar, 998));
+  wnd.printEnabled = FALSE;
+  bar.UpdateDialogControls(&wnd, TRUE);
+  EXPECT_FALSE(print.IsWindowEnabled());    // its update handler says so
+  EXPECT_TRUE(colour.IsWindowEnabled());    // a command handler, no update handler
+  EXPECT_FALSE(nothing.IsWindowEnabled());  // a push button without any handler
+  EXPECT_TRUE(field.IsWindowEnabled());     // not a button: left alone
+  wnd.printEnabled = TRUE;
+  bar.UpdateDialogControls(&wnd, TRUE);
+  EXPECT_TRUE(print.IsWindowEnabled());
+
+  // With tips, each child's tip is the part of its command's string after the line feed.
+  bar.SetBarStyle(bar.GetBarStyle() | CBRS_TOOLTIPS);
+  ASSERT_NE(bar.m_hWndToolTip, nullptr);
+  EXPECT_EQ(::SendMessageA(bar.m_hWndToolTip, TTM_GETTOOLCOUNT, 0, 0), 4);
+  NMTTDISPINFOA ansi = {};
+  ansi.hdr = {bar.m_hWndToolTip, reinterpret_cast<UINT_PTR>(nothing.m_hWnd), static_cast<UINT>(TTN_NEEDTEXTA)};
+  ansi.uFlags = TTF_IDISHWND;
+  bar.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&ansi));
+  EXPECT_STREQ(ansi.lpszText, "Does nothing");
+  NMTTDISPINFOW wide = {};
+  wide.hdr = {bar.m_hWndToolTip, reinterpret_cast<UINT_PTR>(nothing.m_hWnd), static_cast<UINT>(TTN_NEEDTEXTW)};
+  wide.uFlags = TTF_IDISHWND;
+  bar.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+  EXPECT_STREQ(wide.lpszText, L"Does nothing");
 }
 
 TEST_F(WindowTest, ExceptionsStopAtTheWindowProcedure) {

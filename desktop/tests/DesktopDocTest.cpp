@@ -20,6 +20,7 @@
 #include "ScreenShot.h"
 #include "KivAppTest.h"
 #include "TempFolder.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ Bytes defaultFolderRecord() {
     appendDword(bytes, (i + 1) | (i == 8 ? 0x40000000u : 0));
   }
   return bytes;
-}
-
-// A picture file written through the image library.
-void writeImage(const std::string& path, int width, int height, int format, int bpp = 24) {
-  const int stride = ((width * bpp + 31) / 32) * 4;
-  const int entries = bpp <= 8 ? 1 << bpp : 0;
-  Bytes dib(40 + entries * 4 + stride * height, 0);
-  BITMAPINFOHEADER h = {40, width, height, 1, static_cast<WORD>(bpp), BI_RGB, 0, 300, 300, 0, 0};
-  memcpy(dib.data(), &h, 40);
-  for (int i = 0; i < entries; ++i) memset(&dib[40 + i * 4], i * 255 / (entries - 1), 3);
-  for (size_t i = 40 + entries * 4; i < dib.size(); ++i) dib[i] = static_cast<unsigned char>(i * 7);
-  const int image = IMG_import_dib(dib.data());
-  ASSERT_GT(image, 0);
-  ASSERT_EQ(IMG_save_file(image, path.c_str(), format), 0);
-  IMG_delete_image(image);
 }
 
 class DesktopDoc : public KivAppTest {
@@ -422,30 +408,27 @@ class FolderTree : public DesktopDoc {
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
     app.m_pMainWnd = frame;
-    ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 200, 300}, frame, 299));
-    frame->SetFolderTree(&tree);
   }
   void TearDown() override {
-    frame->SetFolderTree(nullptr);
-    tree.DestroyWindow();
     frame->DestroyWindow();
     DesktopDoc::TearDown();
   }
   std::vector<std::string> children(HTREEITEM parent) {
     std::vector<std::string> out;
-    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
-      out.push_back(std::string(tree.GetItemText(item)) + "=" + std::to_string(tree.GetItemData(item)));
+    for (HTREEITEM item = tree().GetChildItem(parent); item; item = tree().GetNextSiblingItem(item))
+      out.push_back(std::string(tree().GetItemText(item)) + "=" + std::to_string(tree().GetItemData(item)));
     return out;
   }
   CMainFrame* frame = nullptr;
-  CTreeCtrl tree;
+  // The command bar's folder tree().
+  CTreeCtrl& tree() { return frame->commandBar.folderTree; }
 };
 
 TEST_F(FolderTree, FreshDesktopFillsTheDefaultFoldersUnderTheRoot) {
   doc->folderManager.FillTree();
-  HTREEITEM root = tree.GetRootItem();
+  HTREEITEM root = tree().GetRootItem();
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(std::string(tree.GetItemText(root)), "Bulletin Board");
+  EXPECT_EQ(std::string(tree().GetItemText(root)), "Bulletin Board");
   EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Clippings=2", "Contacts=3", "Home=4", "Investments=5",
                                                       "Medical=6", "Receipts=7", "Taxes=8", "Travel=9"}));
   EXPECT_EQ(doc->folderManager.NewFolderId(), 10);
@@ -472,9 +455,9 @@ TEST_F(FolderTree, NestedFoldersAreWrittenAndRebuiltByteForByte) {
   ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
   EXPECT_EQ(doc->folderManager.nextId, 12);
   doc->folderManager.FillTree();
-  HTREEITEM root = tree.GetRootItem();
+  HTREEITEM root = tree().GetRootItem();
   EXPECT_EQ(children(root), (std::vector<std::string>{"Bank=1", "Home=4"}));
-  EXPECT_EQ(children(tree.GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
+  EXPECT_EQ(children(tree().GetChildItem(root)), (std::vector<std::string>{"Statements=10", "Loans=11"}));
   ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
   EXPECT_EQ(archive(), file);
 }
@@ -492,8 +475,7 @@ TEST_F(FolderTree, NextIdFollowsTheHighestIdRead) {
   TempFolder::writeFile(std::string(app.archivePath), file);
   ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
   EXPECT_EQ(doc->folderManager.NewFolderId(), 13);
-  // Without a tree shown yet the folders read are written back.
-  frame->SetFolderTree(nullptr);
+  // Without a tree filled yet the folders read are written back.
   ASSERT_TRUE(doc->OnSaveDocument(app.archivePath));
   EXPECT_EQ(archive(), file);
 }

@@ -21,100 +21,11 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "ScreenShot.h"
-#include "KivFrameTest.h"
 #include "TempFolder.h"
 
+#include "DesktopViewFixture.h"
+
 namespace {
-
-// A picture file written through the image library: a light page with a
-// dark block.
-void writePage(const std::string& path, int width, int height, COLORREF paper, COLORREF ink) {
-  const int stride = ((width * 24 + 31) / 32) * 4;
-  std::vector<unsigned char> dib(40 + stride * height, 0);
-  BITMAPINFOHEADER h = {40, width, height, 1, 24, BI_RGB, 0, 3780, 3780, 0, 0};
-  memcpy(dib.data(), &h, 40);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const bool dark = x > width / 5 && x < width * 3 / 5 && y > height / 4 && y < height * 3 / 4;
-      const COLORREF c = dark ? ink : paper;
-      unsigned char* p = &dib[40 + y * stride + x * 3];
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  const int image = IMG_import_dib(dib.data());
-  ASSERT_GT(image, 0);
-  ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
-  IMG_delete_image(image);
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-class DesktopView : public KivFrameTest {
- protected:
-  // The view's client area made width x height (it has no border).
-  void sizeView(int width, int height) {
-    view->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
-  }
-
-  CImageGroup* stack(const char* title, int pages = 1, const char* path = "C:\\none\\a.xxx") {
-    auto* s = new CImageGroup(title, new CImage(CString(title), path, 1, 0, 0, kNoImage), 0);
-    for (int i = 2; i <= pages; ++i) s->AddPage(new CImage(CString(title), path, 1, 0, 0, kNoImage));
-    return s;
-  }
-  std::vector<CImageGroup*> addStacks(int count) {
-    std::vector<CImageGroup*> out;
-    for (int i = 0; i < count; ++i) {
-      CString title;
-      title.Format("S%d", i + 1);
-      out.push_back(stack(title));
-      doc->desktop.AddTail(out.back());
-    }
-    doc->UpdateAllViews(nullptr, kHintRelayout);
-    return out;
-  }
-  std::vector<RECT> itemRects() const {
-    std::vector<RECT> out;
-    for (POSITION pos = view->items.GetHeadPosition(); pos;) {
-      auto* item = static_cast<CDesktopItemWnd*>(view->items.GetNext(pos));
-      RECT r;
-      item->GetWindowRect(&r);
-      view->ScreenToClient(&r);
-      out.push_back(r);
-    }
-    return out;
-  }
-  CDesktopItemWnd* item(int index) const {
-    POSITION pos = view->items.FindIndex(index);
-    return pos ? static_cast<CDesktopItemWnd*>(view->items.GetAt(pos)) : nullptr;
-  }
-  // The centre of an item in the view's or the frame's client coordinates.
-  POINT centreIn(CWnd* wnd, int index) const {
-    RECT r;
-    item(index)->GetWindowRect(&r);
-    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    wnd->ScreenToClient(&p);
-    return p;
-  }
-  std::string countText() const {
-    char text[128] = "";
-    SendMessageA(frame->GetStatusBar(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
-  std::vector<std::string> titles() const {
-    std::vector<std::string> out;
-    for (POSITION pos = doc->desktop.GetHeadPosition(); pos;)
-      out.push_back(std::string(static_cast<CImageGroup*>(doc->desktop.GetNext(pos))->title));
-    return out;
-  }
-  static LPARAM at(POINT p) { return MAKELPARAM(p.x, p.y); }
-};
 
 TEST_F(DesktopView, GridOfCellsWithCountsInTheStatusBar) {
   openFrame();
@@ -169,12 +80,7 @@ TEST_F(DesktopView, FolderSwitchAndEscapeLeaveTheSearchResults) {
   pump();
   EXPECT_EQ(view->searchResults, 0);
   EXPECT_EQ(itemRects().size(), 2u);
-  CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create(WS_CHILD, RECT{0, 0, 100, 100}, frame, 299));
-  frame->SetFolderTree(&tree);
-  doc->folderManager.FillTree();
   view->SelectFolder(4);
-  frame->SetFolderTree(nullptr);
   EXPECT_EQ(itemRects().size(), 1u);
   GetWindowTextA(frame->m_hWnd, caption, sizeof caption);
   EXPECT_STREQ(caption, "Tessory - Home");
@@ -395,14 +301,12 @@ TEST_F(DesktopView, MenusCarryTheProgramNameAndHideTheUnusedCommand) {
   openFrame();
   CMenu* menu = frame->GetMenu();
   ASSERT_NE(menu, nullptr);
-  CString text;
-  menu->GetMenuString(ID_HELP_WEB, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "Tessory on the &Web");
-  menu->GetMenuString(ID_APP_ABOUT_CMD, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "&About Tessory...");
+  // The owner-drawn pop-ups keep their labels by position.
+  const CStringArray& help = *frame->iconMenus[4].texts;
+  EXPECT_EQ(std::string(help[4]), "Tessory on the &Web");
+  EXPECT_EQ(std::string(help[7]), "&About Tessory...");
   EXPECT_EQ(menu->GetMenuState(ID_SEND_TO_LOFREY, MF_BYCOMMAND), static_cast<UINT>(-1));
-  menu->GetMenuString(ID_FILE_PRINT_PREVIEW, text, MF_BYCOMMAND);
-  EXPECT_EQ(std::string(text), "Print Pre&view...");
+  EXPECT_EQ(std::string((*frame->iconMenus[0].texts)[7]), "Print Pre&view...");
   // The status bar's toggle, and its state kept across starts.
   HWND bar = frame->GetStatusBar();
   frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
@@ -431,13 +335,16 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   bar.GetItemRect(0, &button);
   EXPECT_GE(button.right - button.left, 24);
   EXPECT_GE(button.bottom - button.top, 24);
-  // The toolbar across the top, the status bar along the bottom, the view between.
-  RECT barArea, statusArea, viewArea;
+  // The toolbar across the top, the status bar and the application bar
+  // along the bottom, the view between.
+  RECT barArea, statusArea, viewArea, applicationArea;
   bar.GetWindowRect(&barArea);
   frame->statusBar.GetWindowRect(&statusArea);
+  frame->applicationBar.GetWindowRect(&applicationArea);
   view->GetWindowRect(&viewArea);
   EXPECT_EQ(viewArea.top, barArea.bottom);
-  EXPECT_EQ(viewArea.bottom, statusArea.top);
+  EXPECT_EQ(viewArea.bottom, applicationArea.top);
+  EXPECT_EQ(applicationArea.bottom, statusArea.top);
   // Buttons follow the commands' update handlers.
   std::vector<CImageGroup*> s = addStacks(2);
   frame->OnIdleUpdateCmdUI();
@@ -453,7 +360,7 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
   EXPECT_STREQ(tip.lpszText, "Print");
   frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_FILE_PRINT, MF_STRING), reinterpret_cast<LPARAM>(frame->GetMenu()->m_hMenu));
-  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "Prints the selected image");
+  EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "Prints the selected images");
   frame->SendMessage(WM_EXITMENULOOP);
   EXPECT_EQ(std::string(frame->statusBar.GetPaneText(0)), "For Help, press F1");
   // Hidden, the toolbar gives its room to the view, and stays hidden at the next start.
@@ -466,7 +373,7 @@ TEST_F(DesktopView, ToolbarButtonsFollowTheirCommandsWithTipsAndPrompts) {
   EXPECT_EQ(viewArea.top, client.top);
   frame->SendMessage(WM_CLOSE);
   frame = nullptr;
-  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 2u);
+  EXPECT_EQ(app.GetProfileInt("Toolbar-Summary", "Bars", 0), 4u);
   doc = std::make_unique<CKivDoc>();
   openFrame();
   EXPECT_TRUE(frame->toolBar.IsWindowVisible());

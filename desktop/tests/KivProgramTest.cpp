@@ -3,6 +3,8 @@
 // that already runs.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 #include <tlhelp32.h>
 
 #include <fstream>
@@ -380,6 +382,43 @@ TEST_F(KivProgram, SecondCopyHandsItsFileToTheRunningOneAndEnds) {
   EXPECT_TRUE(handedOver.empty());
   EXPECT_FALSE(IsIconic(running.window));
   EXPECT_FALSE(TempFolder::exists(profilePath()));
+}
+
+}  // namespace
+
+namespace {
+
+std::string profileValue(const char* section, const char* key) {
+  char value[MAX_PATH] = "";
+  GetPrivateProfileStringA(section, key, "?", value, MAX_PATH, profilePath().c_str());
+  return value;
+}
+
+TEST_F(KivProgram, StartMergesTheApplicationListAndTheFileMenuRunsTheWizard) {
+  const std::string program = folder.file("KIV.EXE");
+  WritePrivateProfileStringA("Applications", "Gone", "1", profilePath().c_str());
+  WritePrivateProfileStringA("Gone", "Executable", folder.file("gone.exe").c_str(), profilePath().c_str());
+  WritePrivateProfileStringA("Applications", "Itself", "1", folder.file("apps.ini").c_str());
+  WritePrivateProfileStringA("Itself", "Executable", program.c_str(), folder.file("apps.ini").c_str());
+  WritePrivateProfileStringA("Itself", "AutoAdd", "1", folder.file("apps.ini").c_str());
+  WritePrivateProfileStringA("Itself", "FormatID", "1004", folder.file("apps.ini").c_str());
+  Program kiv;
+  start(kiv);
+  HWND window = mainWindow(kiv);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(profileValue("Applications", "Gone"), "?");
+  EXPECT_EQ(profileValue("Gone", "Executable"), "?");
+  EXPECT_EQ(profileValue("Applications", "Itself"), "1");
+  EXPECT_EQ(profileValue("Itself", "FormatID"), "1004");
+
+  PostMessageA(window, WM_COMMAND, 32835, 0);
+  HWND wizard = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (wizard = FindWindowA(nullptr, "Application Bar Setup - Step 1 of 4")) != nullptr; }));
+  EXPECT_FALSE(IsWindowEnabled(window));
+  PostMessageA(wizard, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(wizard); }));
+  EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(window) != FALSE; }));
+  close(kiv, window);
 }
 
 }  // namespace

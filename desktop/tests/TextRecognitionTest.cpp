@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AppLink.h"
 #include "ColorEnhance.h"
 #include "FileDialog.h"
 #include "HelpSeam.h"
@@ -275,6 +276,28 @@ TEST_F(TextRecognition, BilevelPageIsRecognisedAndSavedAsRtf) {
   seen = lines(log);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].rfind("40(", 0), 0u);
+}
+
+// A text link hands the program the stack's text in its format: the
+// page is recognised on the way.
+TEST_F(TextRecognition, TextLinkGetsTheRecognisedTextInItsFormat) {
+  CImageGroup* s = importPages({textImage(1700, 2200, 1, 150, RGB(255, 255, 255), 0, kEnglish, 34)});
+  char test[MAX_PATH];
+  GetModuleFileNameA(nullptr, test, MAX_PATH);
+  std::string probe(test);
+  probe = probe.substr(0, probe.rfind('\\') + 1) + "LinkProbe.exe";
+  const std::string probeLog = folder.file("probe.log");
+  SetEnvironmentVariableA("KEST_PROBE_LOG", probeLog.c_str());
+  CAppLink link;
+  link.Init(probe.c_str(), kTextFormatRtf, 1, -1, -1, -1, -1, 0, 0, "Writer", "");
+  link.OnDropStack(s);
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  const std::string handOver = std::string(app.tempFolder) + "\\tmp00001.rtf";
+  EXPECT_STREQ(link.launchPath, handOver.c_str());
+  EXPECT_NE(readText(handOver).find("Invoice"), std::string::npos);
+  EXPECT_NE(s->textPath[0], '\0');
+  EXPECT_TRUE(pumpUntil([&] { return readText(probeLog).find(handOver) != std::string::npos; }, 10000));
+  SetEnvironmentVariableA("KEST_PROBE_LOG", nullptr);
 }
 
 // A tinted colour page goes through Tincor32, then to the clipboard as
