@@ -195,11 +195,10 @@ BOOL CAppLink::WriteLaunchFile(CImageGroup* stack, int conversionBits) {
   CKivApp* app = KivApp();
   if (!stack->LoadAllPages()) {
     ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    if (CKivDoc* doc = app->GetActiveDoc()) {
-      doc->ClearRedrawFlags();
-      stack->redrawFlags = 0xFFFF;
-      doc->UpdateAllViews(nullptr, kHintRepaintChanged);
-    }
+    CKivDoc* doc = app->GetActiveDoc();
+    if (doc) doc->ClearRedrawFlags();
+    stack->redrawFlags = 0xFFFF;
+    if (doc) doc->UpdateAllViews(nullptr, kHintRepaintChanged);
     return FALSE;
   }
   if (kind == kindNone) {

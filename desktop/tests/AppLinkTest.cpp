@@ -268,9 +268,28 @@ class AppLinks : public AppList {
     app.ocrAvailable = 0;
   }
   void TearDown() override {
+    if (frame) {
+      // Not the main window when it goes: that would post the end of the loop.
+      app.m_pMainWnd = nullptr;
+      frame->DestroyWindow();
+    }
     doc.reset();
     SetEnvironmentVariableA("KEST_PROBE_LOG", nullptr);
     AppList::TearDown();
+  }
+
+  // The main window over the document, for what goes through the active
+  // document.
+  void openFrame() {
+    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
+    context.m_pCurrentDoc = doc.get();
+    doc->m_bAutoDelete = FALSE;
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+    app.m_pMainWnd = frame;
+    frame->InitialUpdateFrame(doc.get(), FALSE);
   }
 
   // A stack of pages on page files of the given depth and resolution.
@@ -324,6 +343,7 @@ class AppLinks : public AppList {
 
   std::string probeLog;
   std::unique_ptr<CKivDoc> doc;
+  CMainFrame* frame = nullptr;
   int pageFiles = 0;
 };
 
@@ -475,6 +495,21 @@ TEST_F(AppLinks, LargePagePassesItsOwnFileQuoted) {
   EXPECT_EQ(boxes.size(), 2u);
 }
 
+TEST_F(AppLinks, UnreadablePageIsReportedAndItsStackRedrawn) {
+  openFrame();
+  CImageGroup* other = stack(1, 24, 150);
+  other->redrawFlags = 0xFFFF;
+  auto* s = new CImageGroup("Lost", new CImage("lost", folder.file("lost.bmp").c_str(), 1, 0, 0, kNoImage), 0);
+  doc->AddStack(s);
+  s->redrawFlags = 0;
+  link(1001)->OnDropStack(s);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not load the image.");
+  EXPECT_EQ(s->redrawFlags, 0xFFFF);
+  EXPECT_EQ(other->redrawFlags, 0);
+  EXPECT_TRUE(tempFolderEmpty());
+}
+
 TEST_F(AppLinks, ProgramThatCannotStartIsReportedAfterTheFileIsWritten) {
   CImageGroup* s = stack(1, 24, 150);
   auto made = link(1001, 1, -1, -1, -1, -1, 0, 0, folder.file("gone.exe"));
@@ -566,15 +601,7 @@ TEST_F(AppLinks, SaveFirstOffersTheLastChoiceAndCancelStartsNothing) {
   // OK: the user saves the image where he wants (the document's command,
   // through the main window), the choice is kept and the program starts
   // alone.
-  ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-  context.m_pCurrentDoc = doc.get();
-  doc->m_bAutoDelete = FALSE;
-  auto* frame = new CMainFrame;
-  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-  app.m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc.get(), FALSE);
+  openFrame();
   const std::string saved = folder.file("mine.bmp");
   FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
     lstrcpynA(ofn.lpstrFile, saved.c_str(), ofn.nMaxFile);
@@ -589,9 +616,6 @@ TEST_F(AppLinks, SaveFirstOffersTheLastChoiceAndCancelStartsNothing) {
       },
       [&] { made->OnDropStack(s); });
   SetFileDialogHandler(previous);
-  // Not the main window when it goes: that would post the end of the loop.
-  app.m_pMainWnd = nullptr;
-  frame->DestroyWindow();
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(TempFolder::exists(saved));
   EXPECT_EQ(readInt("SaveAsFirst", "Option"), 0);
