@@ -181,22 +181,25 @@ class DialogRoad : public testing::Test {
     return titles;
   }
 
-  // Scan pressed, then the pages taken by file transfer: their sizes and
-  // the counts MSG_ENDXFER gave.
-  void scanPages(HWND dialog, int pages, std::vector<SIZE>& sizes, std::vector<TW_UINT16>& counts) {
+  // Scan pressed, then one page taken by file transfer for each size
+  // expected: every page of its size, MSG_ENDXFER giving the counts.
+  void expectScan(HWND dialog, const std::vector<SIZE>& sizes, const std::vector<TW_UINT16>& counts) {
     SendMessageA(dialog, kFunButton, 1, 0);
     ASSERT_EQ(waitForNotice(), MSG_XFERREADY);
-    for (int i = 0; i < pages; ++i) {
+    std::vector<TW_UINT16> got;
+    for (size_t i = 0; i < sizes.size(); ++i) {
       const std::string path = fullPath(("dialog_road_page" + std::to_string(i) + ".bmp").c_str());
       DeleteFileA(path.c_str());
       TW_UINT16 pending = 0x1234;
       ASSERT_EQ(transferFile(path, &pending), TWRC_XFERDONE) << "page " << i << " condition " << app.condition(&source);
-      counts.push_back(pending);
+      got.push_back(pending);
       Bmp bmp;
       ASSERT_TRUE(loadBmp(path, bmp)) << path;
-      sizes.push_back(SIZE{bmp.width, bmp.height});
+      EXPECT_EQ(bmp.width, sizes[i].cx) << "page " << i;
+      EXPECT_EQ(bmp.height, sizes[i].cy) << "page " << i;
       DeleteFileA(path.c_str());
     }
+    EXPECT_EQ(got, counts);
   }
 
   // The page size of each job in the batch's order: the current job, then
@@ -212,12 +215,24 @@ class DialogRoad : public testing::Test {
     return sizes;
   }
 
-  static void expectSizes(const std::vector<SIZE>& got, const std::vector<SIZE>& expected) {
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].cx, expected[i].cx) << "page " << i;
-      EXPECT_EQ(got[i].cy, expected[i].cy) << "page " << i;
+  // The three jobs, sheets in the feeder, a session that asks for count
+  // images by file transfer and shows the dialog: the dialog, and the page
+  // sizes of the whole batch in its order.
+  HWND startBatch(int sheets, TW_UINT16 count, std::vector<SIZE>* batch) {
+    writeJobs();
+    loadSheets(sheets);
+    openSource();
+    if (!opened || setOneValue(CAP_XFERCOUNT, TWTY_INT16, count) != TWRC_SUCCESS ||
+        setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE) != TWRC_SUCCESS) {
+      ADD_FAILURE() << "negotiation failed";
+      return nullptr;
     }
+    HWND dialog = enableWithUi();
+    if (!dialog) return nullptr;
+    const std::vector<std::string> order = jobListOrder(dialog);
+    EXPECT_EQ(order.size(), 3u);
+    *batch = expectedSizes(order);
+    return dialog;
   }
 
   static void expectPlaced(HWND dialog, int id, int x, int y, int w, int h) {
@@ -325,48 +340,21 @@ TEST_F(DialogRoad, EnablingShowsTheDialogAndItsCloseRequestsReachTheApplication)
 }
 
 TEST_F(DialogRoad, ABatchOfCheckedJobsArrivesByFileTransfer) {
-  writeJobs();
-  loadSheets(3);
-  openSource();
-  ASSERT_EQ(setOneValue(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF), TWRC_SUCCESS);
-  ASSERT_EQ(setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
-  HWND dialog = enableWithUi();
+  std::vector<SIZE> batch;
+  HWND dialog = startBatch(3, 0xFFFF, &batch);
   ASSERT_NE(dialog, nullptr);
-  const std::vector<std::string> order = jobListOrder(dialog);
-  ASSERT_EQ(order.size(), 3u);
-  std::vector<SIZE> sizes;
-  std::vector<TW_UINT16> counts;
-  scanPages(dialog, 3, sizes, counts);
-  EXPECT_EQ(counts, (std::vector<TW_UINT16>{0xFFFF, 0xFFFF, 0}));
-  expectSizes(sizes, expectedSizes(order));
+  expectScan(dialog, batch, {0xFFFF, 0xFFFF, 0});
 }
 
 // The count an application asks for is also where the engine keeps the
 // pending count: once a Scan has used it up, the next Scan of the same
 // session runs the whole batch.
 TEST_F(DialogRoad, OneImageAskedForIsOneImageOnlyUntilTheCountIsSpent) {
-  writeJobs();
-  loadSheets(4);
-  openSource();
-  ASSERT_EQ(setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
-  ASSERT_EQ(setOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
-  HWND dialog = enableWithUi();
+  std::vector<SIZE> batch;
+  HWND dialog = startBatch(4, 1, &batch);
   ASSERT_NE(dialog, nullptr);
-  const std::vector<std::string> order = jobListOrder(dialog);
-  ASSERT_EQ(order.size(), 3u);
-  const std::vector<SIZE> batch = expectedSizes(order);
-
-  std::vector<SIZE> sizes;
-  std::vector<TW_UINT16> counts;
-  scanPages(dialog, 1, sizes, counts);
-  EXPECT_EQ(counts, std::vector<TW_UINT16>{0});
-  expectSizes(sizes, std::vector<SIZE>{batch[0]});
-
-  sizes.clear();
-  counts.clear();
-  scanPages(dialog, 3, sizes, counts);
-  EXPECT_EQ(counts, (std::vector<TW_UINT16>{0xFFFF, 0xFFFF, 0}));
-  expectSizes(sizes, batch);
+  expectScan(dialog, {batch[0]}, {0});
+  expectScan(dialog, batch, {0xFFFF, 0xFFFF, 0});
 }
 
 // The user of the scanner dialog in twainscan's process: finds the dialog
