@@ -1,5 +1,6 @@
 #include "PreviewRuler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -69,16 +70,34 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
   int i = 0;
   while (i < extent && tickIndex(pos(ruler.first + i)) <= k0) ++i;
   if (i >= extent) return ticks;
+  // The pixel unit's vertical labels are too wide for the ruler: each but
+  // the first is written downwards as a column of characters that starts
+  // at the eighth short tick after the long tick before it.
+  const bool columns = vertical && unit == UNIT_PIXEL;
+  bool seenLong = false;
+  int shortsSinceLong = 0, columnStart = -1;
   auto emit = [&](int offset, float position) {
     const int n = tickIndex(position);
-    RulerTick t = {offset, n % every == 0, false, 0};
+    RulerTick t = {offset, n % every == 0, false, 0, false, -1};
     if (t.isLong) {
       t.labelled = true;
       t.label = labelValue(unit, n, scale);
       if (unit == UNIT_POINT && scale.zoom == 1 && t.label % 200 == 0) t.labelled = false;
-    } else if ((unit == UNIT_CM && scale.zoom > 3) || (unit == UNIT_MM && scale.zoom > (vertical ? 8 : 3))) {
-      t.labelled = true;
-      t.label = labelValue(unit, n, scale);
+      if (columns && seenLong && columnStart >= 0) t.columnAt = columnStart;
+      seenLong = true;
+      shortsSinceLong = 0;
+      columnStart = -1;
+    } else {
+      if (++shortsSinceLong == 8 && seenLong) columnStart = offset;
+      if ((unit == UNIT_CM && scale.zoom > 3) || (unit == UNIT_MM && scale.zoom > (vertical ? 8 : 3))) {
+        t.labelled = true;
+        t.label = labelValue(unit, n, scale);
+      } else if (unit == UNIT_POINT && scale.zoom == 8 && n % every == every / 2) {
+        // Halfway between two long ticks: the long tick's value + 50.
+        t.half = true;
+        t.labelled = true;
+        t.label = labelValue(unit, n, scale);
+      }
     }
     ticks.push_back(t);
   };
@@ -129,19 +148,29 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
   ::SelectClipRgn(dc, clip);
   TEXTMETRICA tm = {};
   ::GetTextMetricsA(dc, &tm);
+  const bool pixelUnit = UsableUnit(r.unit) == UNIT_PIXEL;
+  const int columnStep = std::max<int>(1, tm.tmHeight - tm.tmInternalLeading);
   for (const RulerTick& t : ticks) {
     char text[16];
     const int n = t.labelled ? std::snprintf(text, sizeof text, "%d", t.label) : 0;
+    const int length = t.isLong ? (vertical ? 10 : 12) : t.half ? 7 : 5;
     if (!vertical) {
       const int x = b.left + t.offset;
       ::MoveToEx(dc, x, b.bottom - 1, nullptr);
-      ::LineTo(dc, x, b.bottom - (t.isLong ? 12 : 5));
-      if (n) ::TextOutA(dc, x + 1, b.bottom - 16, text, n);
+      ::LineTo(dc, x, b.bottom - length);
+      if (n) {
+        if (pixelUnit)  // higher than the others, but never cut by the ruler's top
+          ::TextOutA(dc, x, std::max<int>(b.top, b.bottom - 18), text, n);
+        else
+          ::TextOutA(dc, x + 1, b.bottom - 16, text, n);
+      }
     } else {
       const int y = b.top + t.offset;
       ::MoveToEx(dc, b.right - 1, y, nullptr);
-      ::LineTo(dc, b.right - (t.isLong ? 10 : 5), y);
-      if (n) {
+      ::LineTo(dc, b.right - length, y);
+      if (n && t.columnAt >= 0) {
+        for (int c = 0; c < n; ++c) ::TextOutA(dc, b.right - 15, b.top + t.columnAt + c * columnStep, text + c, 1);
+      } else if (n) {
         int ty = y - tm.tmHeight / 2;
         if (ty < b.top) ty = b.top;
         ::TextOutA(dc, b.right - 15, ty, text, n);

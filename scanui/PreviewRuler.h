@@ -19,6 +19,8 @@ struct RulerTick {
   bool isLong;
   bool labelled;
   int label;
+  bool half;     // the point unit's labelled mid tick at zoom 8
+  int columnAt;  // where a label written as a column of characters starts; -1: one line at the tick
 };
 
 // What the tick walk needs besides the ruler.

@@ -4,13 +4,16 @@
 // memory or file transfer into a BMP file whose full path is printed.
 //   twainscan <output.bmp> [--source <product name>] [--mode file|native|memory]
 //             [--pixel rgb|gray|bw] [--dpi <n>] [--frame <left,top,right,bottom>]
-//             [--timeout <seconds>] [--sessions <n>] [--ui]
+//             [--timeout <seconds>] [--sessions <n>] [--ui] [--count <n>]
 // --sessions runs the whole conversation (open to close) n times in one
 // process, the last page staying in the file.
 // --ui enables the source with its user interface and leaves the scanning to
 // the user: every page the source offers is taken into a numbered file
 // (<output>-1.bmp, <output>-2.bmp, ...; each path printed), and the tool
 // ends when the source asks to be closed.
+// --count asks the source for that many images (CAP_XFERCOUNT; -1 any
+// number); without it the tool asks for one, or with --ui leaves the
+// source's own count.
 #include <windows.h>
 
 #include <cmath>
@@ -35,6 +38,8 @@ struct Options {
   DWORD timeoutMs = 120000;
   int sessions = 1;
   bool userInterface = false;
+  bool hasCount = false;
+  int count = 1;
 };
 
 // <stem>-<n><extension> for page n.
@@ -117,7 +122,12 @@ class Scanner {
   bool negotiate(const Options& options) {
     // One page is all this tool takes without the user interface; a source
     // that cannot count is fine.
-    if (!options.userInterface) setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1, true);
+    if (options.hasCount) {
+      if (!setOneValue(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(static_cast<TW_INT16>(options.count))))
+        return false;
+    } else if (!options.userInterface) {
+      setOneValue(CAP_XFERCOUNT, TWTY_INT16, 1, true);
+    }
     if (!setOneValue(ICAP_XFERMECH, TWTY_UINT16, options.mechanism)) return false;
     if (!setOneValue(ICAP_PIXELTYPE, TWTY_UINT16, options.pixelType)) return false;
     const TW_FIX32 dpi = toFix32(options.dpi);
@@ -493,6 +503,10 @@ bool parse(int argc, char** argv, Options& options) {
       const int seconds = std::atoi(value);
       if (seconds <= 0) return false;
       options.timeoutMs = static_cast<DWORD>(seconds) * 1000;
+    } else if (arg == "--count") {
+      options.count = std::atoi(value);
+      if (options.count == 0 || options.count < -1 || options.count > 32767) return false;
+      options.hasCount = true;
     } else if (arg == "--sessions") {
       options.sessions = std::atoi(value);
       if (options.sessions <= 0) return false;
@@ -512,7 +526,7 @@ int main(int argc, char** argv) {
                  "usage: twainscan <output.bmp> [--source <product name>] "
                  "[--mode file|native|memory] [--pixel rgb|gray|bw] [--dpi <n>] "
                  "[--frame <left,top,right,bottom in inches>] [--timeout <seconds>] "
-                 "[--sessions <n>] [--ui]\n");
+                 "[--sessions <n>] [--ui] [--count <n>]\n");
     return 2;
   }
   char full[MAX_PATH];
