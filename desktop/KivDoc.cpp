@@ -12,6 +12,7 @@
 #include "KivView.h"
 #include "LargeImageDlg.h"
 #include "MainFrame.h"
+#include "TwainSession.h"
 
 IMPLEMENT_DYNCREATE(CKivDoc, CDocument)
 
@@ -86,6 +87,7 @@ CKivDoc::CKivDoc()
 }
 
 CKivDoc::~CKivDoc() {
+  CloseTwainSession();
   stopOcrEngine();
   deleteStacks();
   if (faxNames) ::GlobalFree(faxNames);
@@ -745,7 +747,6 @@ void CKivDoc::OnAcquireSamples() {
   AddStack(new CImageGroup(title, page, std::max(0, CurrentFolderId())));
 }
 
-BOOL CKivDoc::DoScan() { return lastActionCompleted; }
 BOOL CKivDoc::DoFax() { return lastActionCompleted; }
 BOOL CKivDoc::DoMail() { return lastActionCompleted; }
 BOOL CKivDoc::DoCopyMachine() { return lastActionCompleted; }
@@ -886,6 +887,8 @@ BOOL CopyFileData(const char* from, const char* to) {
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
+  ON_COMMAND(ID_FILE_NEW_SCAN, OnNewScan)
+  ON_COMMAND(ID_FILE_SELECT_SOURCE, OnSelectSource)
   ON_COMMAND(ID_EDIT_REMOVE, OnRemove)
   ON_COMMAND(ID_EDIT_REMOVE_ALL, OnRemoveAll)
   ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)

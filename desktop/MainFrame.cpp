@@ -356,6 +356,11 @@ LRESULT CMainFrame::OnLoadFileRequest(WPARAM faxFlag, LPARAM) {
   return 0;
 }
 
+LRESULT CMainFrame::OnScanRequest(WPARAM requester, LPARAM) {
+  if (CKivDoc* doc = KivApp()->GetActiveDoc()) doc->ScanForRequester(reinterpret_cast<HWND>(requester));
+  return 0;
+}
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_GETMINMAXINFO()
@@ -369,4 +374,5 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_QUERYNEWPALETTE()
   ON_WM_PALETTECHANGED()
   ON_MESSAGE(WM_KIV_LOADFILE, OnLoadFileRequest)
+  ON_MESSAGE(WM_KIV_SCAN_REQUEST, OnScanRequest)
 END_MESSAGE_MAP()

@@ -71,6 +71,7 @@ class CMainFrame : public CFrameWnd {
   BOOL OnQueryNewPalette();
   void OnPaletteChanged(CWnd* wnd);
   LRESULT OnLoadFileRequest(WPARAM faxFlag, LPARAM);
+  LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
