@@ -12,7 +12,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivView.h"
-#include "MainFrame.h"
+#include "MainFrameSupport.h"
 #include "TempFolder.h"
 
 namespace {
@@ -49,14 +49,8 @@ int main() {
   if (!CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr))) return 1;
   ScanSettingsScope settings(work.path(), 3);
   auto doc = std::make_unique<CKivDoc>();
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-  context.m_pCurrentDoc = doc.get();
-  doc->m_bAutoDelete = FALSE;
-  auto* frame = new CMainFrame;
-  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context)) return 1;
-  app.m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc.get(), TRUE);
+  CMainFrame* frame = openMainFrame(app, doc.get());
+  if (!frame) return 1;
 
   bool ok = true;
   const BenchFigure desktop = benchRuns(3, [&] {

@@ -20,6 +20,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "MainFrameSupport.h"
 #include "ScreenShot.h"
 #include "KivAppTest.h"
 #include "TempFolder.h"
@@ -78,15 +79,8 @@ class DesktopView : public KivAppTest {
 
   // The frame with its view over the document, shown.
   void openFrame() {
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-    context.m_pCurrentDoc = doc.get();
-    doc->m_bAutoDelete = FALSE;
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    app.m_pMainWnd = frame;
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    frame->InitialUpdateFrame(doc.get(), TRUE);
+    frame = openMainFrame(app, doc.get());
+    ASSERT_NE(frame, nullptr);
     view = static_cast<CKivView*>(frame->GetActiveView());
     ASSERT_NE(view, nullptr);
   }

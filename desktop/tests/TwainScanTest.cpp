@@ -21,6 +21,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "MainFrameSupport.h"
 #include "DesktopScanSupport.h"
 
 namespace {
@@ -82,15 +83,8 @@ class DesktopScan : public KivAppTest {
     ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
     settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
     doc = std::make_unique<CKivDoc>();
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-    context.m_pCurrentDoc = doc.get();
-    doc->m_bAutoDelete = FALSE;
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    app.m_pMainWnd = frame;
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    frame->InitialUpdateFrame(doc.get(), TRUE);
+    frame = openMainFrame(app, doc.get());
+    ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {
     CloseTwainSession();
@@ -341,10 +335,7 @@ class LargeScan : public DesktopScan {
  protected:
   void SetUp() override {
     DesktopScan::SetUp();
-    char library[MAX_PATH] = "";
-    GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
-    settings = library;
-    settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+    settings = imageLibrarySettings();
     WritePrivateProfileStringA("Memory", "Limit", "40000", settings.c_str());
     previousDialog = SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
       dialogTitle = ofn.lpstrTitle ? ofn.lpstrTitle : "";

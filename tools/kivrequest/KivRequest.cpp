@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "ScreenShot.h"
+
 namespace {
 
 constexpr UINT kScanRequest = WM_USER + 5001;
@@ -70,24 +72,6 @@ bool parse(int argc, char** argv, Options& options) {
   return options.timeoutMs > 0;
 }
 
-// Dispatches this thread's messages until done() or the time runs out.
-template <class Done>
-bool pumpUntil(Done done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  MSG message;
-  while (!done()) {
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= timeoutMs) return false;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (done()) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
-
 struct Search {
   DWORD process;
   HWND found;
@@ -112,43 +96,12 @@ HWND scannerDialogOf(DWORD process) {
   return search.found;
 }
 
-// The part of the window on the screen as a 24-bit BMP.
+// The part of the window on the screen.
 bool saveShot(HWND window, const std::string& path) {
   RECT area = {}, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   GetWindowRect(window, &area);
   IntersectRect(&area, &area, &screen);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return false;
-  HDC screenDc = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screenDc);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screenDc, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const DWORD imageBytes = ((static_cast<DWORD>(width) * 3 + 3) & ~3u) * static_cast<DWORD>(height);
-  BITMAPFILEHEADER header = {};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  header.bfSize = header.bfOffBits + imageBytes;
-  bool ok = false;
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    ok = std::fwrite(&header, sizeof header, 1, file) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file) == 1 &&
-         std::fwrite(bits, imageBytes, 1, file) == 1;
-    ok = std::fclose(file) == 0 && ok;
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screenDc);
-  return ok;
+  return saveScreenArea(area, path);
 }
 
 }  // namespace
