@@ -58,9 +58,16 @@ void CKivDoc::OnNewScan() {
     return;
   }
   MSG message;
-  BOOL got;
   bool running = true;
-  while (running && (got = ::GetMessageA(&message, nullptr, 0, 0)) != 0) {
+  while (running) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The quit belongs to the program's own loop: it is put back, and the
+      // session does not outlive it.
+      CloseTwainSession();
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
     if (got == -1) {
       CloseTwainSession();
       break;
@@ -85,12 +92,6 @@ void CKivDoc::OnNewScan() {
       default:
         break;
     }
-  }
-  if (running) {
-    // The quit belongs to the program's own loop: it is put back, and the
-    // session does not outlive it.
-    CloseTwainSession();
-    ::PostQuitMessage(static_cast<int>(message.wParam));
   }
   if (scanRequester) {
     HWND requester = scanRequester;
