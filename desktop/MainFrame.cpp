@@ -449,6 +449,11 @@ LRESULT CMainFrame::OnMenuChar(UINT character, UINT flags, CMenu* menu) {
   return CFrameWnd::OnMenuChar(character, flags, menu);
 }
 
+LRESULT CMainFrame::OnScanRequest(WPARAM requester, LPARAM) {
+  if (CKivDoc* doc = KivApp()->GetActiveDoc()) doc->ScanForRequester(reinterpret_cast<HWND>(requester));
+  return 0;
+}
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_GETMINMAXINFO()
@@ -476,4 +481,5 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_EDIT_DELETE_FOLDER, OnDeleteFolder)
   ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_FOLDER, OnUpdateDeleteFolder)
   ON_COMMAND(ID_FILE_APPBAR_SETUP, OnApplicationBarSetup)
+  ON_MESSAGE(WM_KIV_SCAN_REQUEST, OnScanRequest)
 END_MESSAGE_MAP()

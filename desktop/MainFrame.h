@@ -91,6 +91,7 @@ class CMainFrame : public CFrameWnd {
   void OnDeleteFolder();
   void OnUpdateDeleteFolder(CCmdUI* ui);
   void OnApplicationBarSetup();
+  LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
