@@ -692,6 +692,28 @@ TEST_F(AppBar, SlotsFollowTheWidthTheFilmLeaves) {
   EXPECT_LT(tabs.slotCount, 7);
   EXPECT_EQ(appBar().scrollRight.rect.left, 53 * tabs.slotCount + 51);
   EXPECT_EQ(appBar().recycleButton.rect.left, bar.right - (bin.right - bin.left) - 10);
+  // The arrows' corners show the film they lie on, wherever the right one
+  // has moved: no frame of another colour around them.
+  appBar().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pump();
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, tabs.film.GetSafeHandle());
+  HDC screen = GetDC(nullptr);
+  const struct {
+    CDropButton& arrow;
+    int filmX;
+  } arrows[] = {{appBar().scrollLeft, 6}, {appBar().scrollRight, 410}};
+  for (const auto& a : arrows) {
+    for (const POINT corner : {POINT{0, 0}, POINT{19, 49}}) {
+      POINT at = {a.arrow.rect.left + corner.x, a.arrow.rect.top + corner.y};
+      appBar().ClientToScreen(&at);
+      EXPECT_EQ(GetPixel(screen, at.x, at.y), GetPixel(memory, a.filmX + corner.x, 6 + corner.y))
+          << "arrow at " << a.arrow.rect.left << ", corner " << corner.x;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 TEST_F(AppBar, DraggedStackHighlightsSlotsAndTheBinTakesIt) {
