@@ -300,7 +300,9 @@ def arrow_button(direction, state, under, w=20, h=50):
     pts = [(cx + 7, cy - 14), (cx - 9, cy), (cx + 7, cy + 14)] if direction == 'LEFT' else \
           [(cx - 7, cy - 14), (cx + 9, cy), (cx - 7, cy + 14)]
     c.polygon(pts, PAPER if state != 'X' else (150, 158, 166))
-    return c.shrink(2)
+    small = c.shrink(2)
+    small.dither_origin = (fx, fy)  # the 256-colour film's pattern goes on under it
+    return small
 
 
 def bin_button(full, state, w=64, h=60):
@@ -457,6 +459,7 @@ def nearest_grey(v):
 
 def bmp8(c):
     stride = (c.w + 3) & ~3
+    ox, oy = getattr(c, 'dither_origin', (0, 0))
     rows = []
     for y in range(c.h - 1, -1, -1):
         row = bytearray()
@@ -467,7 +470,7 @@ def bmp8(c):
             elif abs(r - g) < 6 and abs(g - b) < 6:
                 row.append(nearest_grey((r + g + b) // 3))
             else:
-                t = (BAYER[y % 4][x % 4] + 0.5) / 16 - 0.5
+                t = (BAYER[(y + oy) % 4][(x + ox) % 4] + 0.5) / 16 - 0.5
                 q = [max(0, min(5, int(v / 51 + t + 0.5))) for v in (r, g, b)]
                 row.append(q[0] * 36 + q[1] * 6 + q[2])
         row += b'\0' * (stride - len(row))
