@@ -329,7 +329,7 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       {nullptr, IDD_MAIL_OPTIONS}, {nullptr, IDD_CUSTOM_BACKGROUND}, {nullptr, IDD_SAVE_FIRST},
       {nullptr, IDD_APPBAR_WIZ1},  {nullptr, IDD_APPBAR_WIZ2},       {nullptr, IDD_APPBAR_WIZ3},
       {nullptr, IDD_APPBAR_WIZ4},  {nullptr, IDD_ABOUTBOX},          {nullptr, IDD_OCR_SETUP},
-      {nullptr, IDD_SEARCH},
+      {nullptr, IDD_SEARCH},       {nullptr, IDD_SCAN_LARGE_IMAGE},
   };
   for (const auto& d : dialogs) {
     const char* name = d.name ? d.name : MAKEINTRESOURCEA(d.id);
@@ -352,6 +352,7 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       IDS_IMAGE_APPLICATIONS, IDS_IMAGE_APPLICATIONS_TIP, IDS_TEXT_APPLICATIONS, IDS_TEXT_APPLICATIONS_TIP,
       IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
       IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
+      IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED,
   };
   for (UINT id : strings) {
     const std::string theirs = moduleString(german, id);
@@ -371,6 +372,7 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       {MAKEINTRESOURCEA(IDD_COPY_MACHINE), "kiv-copy-machine-german.bmp"},
       {MAKEINTRESOURCEA(IDD_SAVE_FIRST), "kiv-save-first-german.bmp"},
       {MAKEINTRESOURCEA(IDD_CUSTOM_BACKGROUND), "kiv-custom-background-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_SCAN_LARGE_IMAGE), "kiv-scan-large-image-german.bmp"},
   };
   for (const auto& shot : shots) {
     HWND dialog = CreateDialogParamA(german, shot.first, nullptr, plainDialog, 0);
