@@ -4,6 +4,7 @@
 
 #include "DocView.h"
 #include "Print.h"
+#include "PrintPreviewIds.h"
 #include "WinApp.h"
 
 namespace {
@@ -13,6 +14,13 @@ constexpr int kBarHeight = 32;
 constexpr int kMargin = 16;
 // The standard Print command, which the view maps to its print handler.
 constexpr UINT kPrintCommand = 0xE107;
+
+// A text of the resource module, else the built-in English one.
+CString previewText(UINT id, const char* english) {
+  CString text;
+  if (!text.LoadString(id)) text = english;
+  return text;
+}
 
 }  // namespace
 
@@ -36,7 +44,7 @@ CPreviewFrame* CPreviewFrame::Open(CView* view, CPrintInfo* info) {
   if (owner) ::GetWindowRect(owner, &area);
   CString title = view->GetDocument() ? view->GetDocument()->GetTitle() : CString();
   if (!title.IsEmpty()) title += " - ";
-  title += "Print Preview";
+  title += previewText(IDS_PREVIEW_TITLE, "Print Preview");
   const char* className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW),
                                               reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
   if (!frame->CreateEx(0, className, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, area.left, area.top,
@@ -47,7 +55,8 @@ CPreviewFrame* CPreviewFrame::Open(CView* view, CPrintInfo* info) {
   }
   openPreview = frame;
   frame->m_owner = owner;
-  static const char* const captions[4] = {"&Print...", "&Next Page", "Pre&v Page", "&Close"};
+  const CString captions[4] = {previewText(IDS_PREVIEW_PRINT, "&Print..."), previewText(IDS_PREVIEW_NEXT, "&Next Page"),
+                               previewText(IDS_PREVIEW_PREVIOUS, "Pre&v Page"), previewText(IDS_PREVIEW_CLOSE, "&Close")};
   static const UINT ids[4] = {IdPrint, IdNext, IdPrevious, IdClose};
   for (int i = 0; i < 4; ++i) {
     frame->m_buttons[i] = ::CreateWindowExA(0, "BUTTON", captions[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
@@ -135,8 +144,10 @@ void CPreviewFrame::paint() {
   RECT bar = {0, 0, client.right, kBarHeight};
   ::FillRect(dc, &bar, ::GetSysColorBrush(COLOR_BTNFACE));
   ::DrawEdge(dc, &bar, EDGE_ETCHED, BF_BOTTOM);
-  char text[64];
-  wsprintfA(text, "Page %u of %u", m_shownPage - m_info->GetFromPage() + 1, GetPageCount());
+  // The page line's format comes from our own resources and takes two numbers.
+  char text[256];
+  wsprintfA(text, previewText(IDS_PREVIEW_PAGE, "Page %u of %u"), m_shownPage - m_info->GetFromPage() + 1,
+            GetPageCount());
   HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));

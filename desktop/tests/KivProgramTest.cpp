@@ -16,6 +16,7 @@
 #include "AppLinkIds.h"
 #include "KivIds.h"
 #include "OutputDlgIds.h"
+#include "PrintPreviewIds.h"
 #include "ScreenShot.h"
 #include "StackDlgIds.h"
 #include "TempFolder.h"
@@ -352,7 +353,8 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       IDS_IMAGE_APPLICATIONS, IDS_IMAGE_APPLICATIONS_TIP, IDS_TEXT_APPLICATIONS, IDS_TEXT_APPLICATIONS_TIP,
       IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
       IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
-      IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED,
+      IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED, IDS_PREVIEW_TITLE, IDS_PREVIEW_PRINT,
+      IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS, IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE,
   };
   for (UINT id : strings) {
     const std::string theirs = moduleString(german, id);
