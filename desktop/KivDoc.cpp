@@ -13,6 +13,7 @@
 #include "MapiMail.h"
 #include "LargeImageDlg.h"
 #include "MainFrame.h"
+#include "TwainSession.h"
 
 IMPLEMENT_DYNCREATE(CKivDoc, CDocument)
 
@@ -88,6 +89,7 @@ CKivDoc::CKivDoc()
 }
 
 CKivDoc::~CKivDoc() {
+  CloseTwainSession();
   stopOcrEngine();
   delete mail;
   deleteStacks();
@@ -746,7 +748,6 @@ void CKivDoc::OnAcquireSamples() {
   AddStack(new CImageGroup(title, page, std::max(0, CurrentFolderId())));
 }
 
-BOOL CKivDoc::DoScan() { return lastActionCompleted; }
 BOOL CKivDoc::DoFax() {
   OnFaxNow();
   return lastActionCompleted;
@@ -896,6 +897,8 @@ BOOL CopyFileData(const char* from, const char* to) {
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)
+  ON_COMMAND(ID_FILE_NEW_SCAN, OnNewScan)
+  ON_COMMAND(ID_FILE_SELECT_SOURCE, OnSelectSource)
   ON_COMMAND(ID_EDIT_REMOVE, OnRemove)
   ON_COMMAND(ID_EDIT_REMOVE_ALL, OnRemoveAll)
   ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)

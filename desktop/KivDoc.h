@@ -68,6 +68,10 @@ class CKivDoc : public CDocument {
   BOOL CheckLoadedImage(int handle, int pagesAdded);
 
   BOOL DoScan();
+  // Scanning through TWAIN: a scan for another program's window, which
+  // gets WM_USER+5002 when it is over; one transferred file as a page.
+  void ScanForRequester(HWND requester);
+  void AddScannedImage(const char* file, int firstImageDone);
   BOOL DoSaveImage();
   BOOL DoSaveText();
   BOOL DoFax();
@@ -116,6 +120,8 @@ class CKivDoc : public CDocument {
   HWND scanRequester;
 
  protected:
+  void OnNewScan();
+  void OnSelectSource();
   void OnRemove();
   void OnRemoveAll();
   void OnSelectAll();

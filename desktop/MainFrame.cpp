@@ -471,6 +471,11 @@ LRESULT CMainFrame::OnMenuChar(UINT character, UINT flags, CMenu* menu) {
   return CFrameWnd::OnMenuChar(character, flags, menu);
 }
 
+LRESULT CMainFrame::OnScanRequest(WPARAM requester, LPARAM) {
+  if (CKivDoc* doc = KivApp()->GetActiveDoc()) doc->ScanForRequester(reinterpret_cast<HWND>(requester));
+  return 0;
+}
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_GETMINMAXINFO()
@@ -502,4 +507,5 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_VIEW_SPEEDBAR, OnUpdateToggleSpeedBar)
   ON_WM_ENABLE()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_KIV_SCAN_REQUEST, OnScanRequest)
 END_MESSAGE_MAP()

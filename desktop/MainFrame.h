@@ -98,6 +98,7 @@ class CMainFrame : public CFrameWnd {
   void OnUpdateToggleSpeedBar(CCmdUI* ui);
   void OnEnable(BOOL enable);
   void OnDestroy();
+  LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -24,12 +24,15 @@ kest_configure_build() {
 KEST_STARTED_XVFB=
 kest_start_services() {
   if [ -z "${DISPLAY:-}" ]; then
-    local n=91
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number: two runs
+    # starting at once (worktrees side by side) can never share one.
+    local numfile
+    numfile=$(mktemp)
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$numfile" >/dev/null 2>&1 &
     KEST_STARTED_XVFB=$!
-    export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+    export DISPLAY=:$(tr -d '[:space:]' <"$numfile")
+    rm -f "$numfile"
   fi
   # A server already running for this prefix (a developer's session) serves as well.
   "$WINESERVER" -p 2>/dev/null || true

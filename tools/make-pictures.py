@@ -278,9 +278,20 @@ def restore_key(c):
 FILM_TOP, FILM_BOTTOM = (46, 52, 60), (26, 30, 36)
 
 
-def arrow_button(direction, state, w=20, h=50):
-    """The film's scroll arrows, drawn opaque on the film's own dark."""
-    c = Canvas(w * 2, h * 2, mix(FILM_TOP, FILM_BOTTOM, 0.4))
+# Where the scroll arrows lie on the film: the bar puts them at (18, 36)
+# and (53 n + 51, 36) over a film that starts at (12, 30) and, with fewer
+# than seven slots, keeps its right end from x = 360.
+ARROW_ON_FILM = {'LEFT': (6, 6), 'RIGHT': (410, 6)}
+
+
+def arrow_button(direction, state, under, w=20, h=50):
+    """The film's scroll arrows. They are copied opaque, so each picture
+    carries the piece of film it covers: the button seems to sit on it."""
+    c = Canvas(w * 2, h * 2)
+    fx, fy = ARROW_ON_FILM[direction]
+    for y in range(h * 2):
+        for x in range(w * 2):
+            c.px[y * c.w + x] = list(under.get(fx + x // 2, fy + y // 2))
     base = {'U': TEAL, 'D': mix(TEAL, INK, 0.4), 'F': mix(TEAL, TEAL_LIGHT, 0.5), 'X': (96, 104, 112)}[state]
     off = 2 if state == 'D' else 0
     c.round_rect(2 + off, 4 + off, w * 2 - 2 + off, h * 2 - 4 + off, 10, mix(base, INK, 0.4))
@@ -289,7 +300,9 @@ def arrow_button(direction, state, w=20, h=50):
     pts = [(cx + 7, cy - 14), (cx - 9, cy), (cx + 7, cy + 14)] if direction == 'LEFT' else \
           [(cx - 7, cy - 14), (cx + 9, cy), (cx - 7, cy + 14)]
     c.polygon(pts, PAPER if state != 'X' else (150, 158, 166))
-    return c.shrink(2)
+    small = c.shrink(2)
+    small.dither_origin = (fx, fy)  # the 256-colour film's pattern goes on under it
+    return small
 
 
 def bin_button(full, state, w=64, h=60):
@@ -446,6 +459,7 @@ def nearest_grey(v):
 
 def bmp8(c):
     stride = (c.w + 3) & ~3
+    ox, oy = getattr(c, 'dither_origin', (0, 0))
     rows = []
     for y in range(c.h - 1, -1, -1):
         row = bytearray()
@@ -456,7 +470,7 @@ def bmp8(c):
             elif abs(r - g) < 6 and abs(g - b) < 6:
                 row.append(nearest_grey((r + g + b) // 3))
             else:
-                t = (BAYER[y % 4][x % 4] + 0.5) / 16 - 0.5
+                t = (BAYER[(y + oy) % 4][(x + ox) % 4] + 0.5) / 16 - 0.5
                 q = [max(0, min(5, int(v / 51 + t + 0.5))) for v in (r, g, b)]
                 row.append(q[0] * 36 + q[1] * 6 + q[2])
         row += b'\0' * (stride - len(row))
@@ -522,15 +536,15 @@ def pictures():
     for name, icon in icons.items():
         for state in 'UDFX':
             out[name + state] = drop_button(icon, state)
+    out['FILM'] = film()
     for name in ('LEFT', 'RIGHT'):
         for state in 'UDFX':
-            out[name + state] = arrow_button(name, state)
+            out[name + state] = arrow_button(name, state, out['FILM'])
     for state in 'UDF':
         out['GARBAG' + state] = bin_button(False, state)
         out['GARBAGF' + state] = bin_button(True, state)
     for state in 'UDFX':
         out['PRESSLYN' + state] = copy_button(state)
-    out['FILM'] = film()
     out['BACK'] = background()
     out['KIVSPLASH'] = splash('TESSORY', 'YOUR PAPER DESKTOP', art_desktop)
     out['OCRSPLASH'] = splash('TESSORY', 'TEXT RECOGNITION', art_text)

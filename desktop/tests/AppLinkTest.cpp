@@ -406,12 +406,12 @@ TEST_F(AppLinks, BilevelPageOnAJpegLinkIsSavedAtEightBitsForTheProbe) {
   EXPECT_TRUE(boxes.empty());
   const std::string handOver = std::string(app.tempFolder) + "\\tmp00001.jpg";
   EXPECT_EQ(std::string(made->launchPath), handOver);
-  // JPEG holds no bilevel page: written at all, the page was converted
-  // (the image library stores the 8-bit page in colour).
+  // JPEG holds no bilevel page: the page was widened to 8 bits, and its
+  // black and white table keeps the file at 8 bits of grey.
   BITMAPINFOHEADER info = {};
   ASSERT_EQ(IMGLOW_get_fileinfo(handOver.c_str(), &info), 0);
   EXPECT_EQ(info.biWidth, 64);
-  EXPECT_GE(info.biBitCount, 8);
+  EXPECT_EQ(info.biBitCount, 8);
   const auto lines = probeLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(probeArgument(lines[0]), "\"" + handOver + "\"");

@@ -478,6 +478,50 @@ TEST_F(Bars, RecycleBinTakesStacksAndGivesThemBack) {
   EXPECT_TRUE(doc->IsRecycleBinEmpty());
 }
 
+// Dialogs a command opens in this thread: their captions, each cancelled.
+std::vector<std::string> dialogsSeen;
+BOOL CALLBACK findVisibleDialog(HWND window, LPARAM found) {
+  char type[16] = "";
+  GetClassNameA(window, type, sizeof type);
+  if (!IsWindowVisible(window) || std::strcmp(type, "#32770") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+void CALLBACK cancelDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findVisibleDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  char caption[64] = "";
+  GetWindowTextA(dialog, caption, sizeof caption);
+  dialogsSeen.push_back(caption);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(Bars, StackWithALargePageDroppedOnFaxDoesNothing) {
+  openActiveFrame();
+  const std::string page = folder.file("page.bmp");
+  writePage(page, 64, 48, RGB(255, 255, 255), RGB(0, 0, 0));
+  CImageGroup* s = stack("Letter", 1, page.c_str());
+  doc->desktop.AddTail(s);
+  doc->UpdateAllViews(nullptr, kHintRelayout);
+  doc->SelectOnly(s);
+  dialogsSeen.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, cancelDialogs);
+  // A page held reduced ("Direct Launch Only") cannot be faxed: no driver
+  // dialog, no message.
+  s->GetFirstPage()->large = 1;
+  button(ID_FILE_FAX).OnDropStack(s);
+  pump();
+  EXPECT_TRUE(dialogsSeen.empty());
+  EXPECT_TRUE(boxes.empty());
+  // The same page held whole: the drop asks for the fax driver.
+  s->GetFirstPage()->large = 0;
+  button(ID_FILE_FAX).OnDropStack(s);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(dialogsSeen, std::vector<std::string>{"Fax"});
+  EXPECT_TRUE(boxes.empty());
+}
+
 // What an open pop-up menu holds, read while it is shown; then it is closed.
 struct OpenMenu {
   std::vector<ULONG_PTR> values;  // item values of owner-drawn items, 0 for plain ones
@@ -692,6 +736,28 @@ TEST_F(AppBar, SlotsFollowTheWidthTheFilmLeaves) {
   EXPECT_LT(tabs.slotCount, 7);
   EXPECT_EQ(appBar().scrollRight.rect.left, 53 * tabs.slotCount + 51);
   EXPECT_EQ(appBar().recycleButton.rect.left, bar.right - (bin.right - bin.left) - 10);
+  // The arrows' corners show the film they lie on, wherever the right one
+  // has moved: no frame of another colour around them.
+  appBar().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pump();
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, tabs.film.GetSafeHandle());
+  HDC screen = GetDC(nullptr);
+  const struct {
+    CDropButton& arrow;
+    int filmX;
+  } arrows[] = {{appBar().scrollLeft, 6}, {appBar().scrollRight, 410}};
+  for (const auto& a : arrows) {
+    for (const POINT corner : {POINT{0, 0}, POINT{19, 49}}) {
+      POINT at = {a.arrow.rect.left + corner.x, a.arrow.rect.top + corner.y};
+      appBar().ClientToScreen(&at);
+      EXPECT_EQ(GetPixel(screen, at.x, at.y), GetPixel(memory, a.filmX + corner.x, 6 + corner.y))
+          << "arrow at " << a.arrow.rect.left << ", corner " << corner.x;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 TEST_F(AppBar, DraggedStackHighlightsSlotsAndTheBinTakesIt) {

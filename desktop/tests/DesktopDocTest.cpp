@@ -19,6 +19,7 @@
 #include "MainFrame.h"
 #include "ScreenShot.h"
 #include "KivAppTest.h"
+#include "MainFrameSupport.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 
@@ -506,10 +507,7 @@ class LargeImage : public DesktopDoc {
  protected:
   void SetUp() override {
     DesktopDoc::SetUp();
-    char library[MAX_PATH] = "";
-    GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
-    settings = library;
-    settings = settings.substr(0, settings.find_last_of('\\') + 1) + "accuimr5.ini";
+    settings = imageLibrarySettings();
     writeImage(folder.file("HUGE.BMP"), 2000, 1500, IMAGE_FORMAT_BMP);
     // 2000 x 1500 x 3 bytes do not fit; a half-size copy does.
     WritePrivateProfileStringA("Memory", "Limit", "4000000", settings.c_str());

@@ -20,6 +20,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "MainFrameSupport.h"
 #include "ScreenShot.h"
 #include "TempFolder.h"
 

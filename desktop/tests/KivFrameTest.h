@@ -9,6 +9,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "MainFrameSupport.h"
 
 class KivFrameTest : public KivAppTest {
  protected:
@@ -32,15 +33,8 @@ class KivFrameTest : public KivAppTest {
 
   // The frame with its view over the document, shown.
   void openFrame() {
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
-    context.m_pCurrentDoc = doc.get();
-    doc->m_bAutoDelete = FALSE;
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    app.m_pMainWnd = frame;
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    frame->InitialUpdateFrame(doc.get(), TRUE);
+    frame = openMainFrame(app, doc.get());
+    ASSERT_NE(frame, nullptr);
     view = static_cast<CKivView*>(frame->GetActiveView());
     ASSERT_NE(view, nullptr);
   }

@@ -7,12 +7,17 @@
 #include <prsht.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AppLinkIds.h"
+#include "KivIds.h"
+#include "OutputDlgIds.h"
 #include "ScreenShot.h"
+#include "StackDlgIds.h"
 #include "TempFolder.h"
 
 namespace {
@@ -264,6 +269,118 @@ TEST_F(KivProgram, LocalInterfaceComesFromKivLocalOrFallsBackToItsOwn) {
   EXPECT_EQ(statusText(window), "For Help, press F1");
   EXPECT_EQ(aboutCaption(program, window), "About Tessory");
   close(program, window);
+}
+
+// The control ids of a dialog template (DIALOG or DIALOGEX), in their order.
+std::vector<int> templateControls(HMODULE module, const char* name) {
+  HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_DIALOG));
+  if (!found) return {-2};
+  const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+  const auto* end = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(words) + SizeofResource(module, found));
+  const bool extended = words[1] == 0xFFFF;
+  const auto dword = [](const WORD* at) { return static_cast<DWORD>(at[0] | at[1] << 16); };
+  // A name or an ordinal: 0xFFFF and a number, or a string to its zero.
+  const auto skipField = [](const WORD* at) {
+    if (*at == 0xFFFF) return at + 2;
+    while (*at) ++at;
+    return at + 1;
+  };
+  const DWORD style = dword(words + (extended ? 6 : 0));
+  const int count = words[extended ? 8 : 4];
+  const WORD* at = words + (extended ? 13 : 9);
+  at = skipField(skipField(skipField(at)));  // menu, class, caption
+  if (style & (DS_SETFONT | DS_SHELLFONT)) at = skipField(at + (extended ? 3 : 1));
+  std::vector<int> ids;
+  for (int i = 0; i < count && at < end; ++i) {
+    at = reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t{3});
+    if (extended) {
+      ids.push_back(static_cast<int>(dword(at + 10)));
+      at += 12;
+    } else {
+      ids.push_back(static_cast<short>(at[8]));
+      at += 9;
+    }
+    at = skipField(skipField(at));  // class, text
+    at = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(at + 1) + *at);
+  }
+  return ids;
+}
+
+std::string moduleString(HMODULE module, UINT id) {
+  char text[512] = "";
+  LoadStringA(module, id, text, sizeof text);
+  return text;
+}
+
+INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Every dialog and string of the program's that KivLocal translates: the
+// same controls under the same ids, and texts of its own.
+TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
+  HMODULE english = LoadLibraryExA(folder.file("KIV.EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE german = LoadLibraryA(folder.file("KivLocal.dll").c_str());
+  ASSERT_NE(english, nullptr);
+  ASSERT_NE(german, nullptr);
+  const struct {
+    const char* name;
+    UINT id;
+  } dialogs[] = {
+      {"DLG_FAX", 0},        {"DLG_FAXSETUP", 0},   {nullptr, IDD_COPY_MACHINE}, {nullptr, IDD_PROPERTIES},
+      {nullptr, IDD_MAIL_OPTIONS}, {nullptr, IDD_CUSTOM_BACKGROUND}, {nullptr, IDD_SAVE_FIRST},
+      {nullptr, IDD_APPBAR_WIZ1},  {nullptr, IDD_APPBAR_WIZ2},       {nullptr, IDD_APPBAR_WIZ3},
+      {nullptr, IDD_APPBAR_WIZ4},  {nullptr, IDD_ABOUTBOX},          {nullptr, IDD_OCR_SETUP},
+      {nullptr, IDD_SEARCH},
+  };
+  for (const auto& d : dialogs) {
+    const char* name = d.name ? d.name : MAKEINTRESOURCEA(d.id);
+    std::vector<int> ours = templateControls(english, name), theirs = templateControls(german, name);
+    EXPECT_NE(theirs, std::vector<int>{-2}) << (d.name ? d.name : std::to_string(d.id));
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(theirs, ours) << (d.name ? d.name : std::to_string(d.id));
+  }
+  const UINT strings[] = {
+      IDP_FAX_FAILED, IDP_FAX_FIRST_TIME, IDS_PRINTER_ON_PORT, IDP_LOAD_FAILED, IDP_MAIL_FAILED,
+      IDS_PREPARING_MAIL, IDS_IMAGE, IDS_N_OF_M, IDS_SINGLE, IDS_DOTS_PER_INCH, IDS_RESOLUTION_UNKNOWN,
+      IDS_COLOURS_1_BIT, IDS_COLOURS_24_BITS, IDS_LOCATION_FILE, IDS_LOCATION_DESKTOP, IDS_LOCATION_READ_ONLY,
+      IDS_LOCATION_DIRECT, IDP_ONE_IMAGE_ONLY, IDP_LAUNCH_FAILED, IDP_UNSUPPORTED_TYPE, IDP_BLACK_WHITE_ONLY,
+      IDP_NO_DIRECT_LAUNCH_TEXT, IDP_NO_DIRECT_LAUNCH_STACK, IDP_OCR_NOT_AVAILABLE, IDS_MIN_RESOLUTION,
+      IDS_MAX_RESOLUTION, IDS_MIN_BITS, IDS_MAX_BITS, IDS_DROP_HINT, IDS_USER_DEFINED, IDP_REMOVE_APPLICATION,
+      IDP_NAME_EXISTS, IDP_NAME_EMPTY, IDS_BROWSE_TITLE, IDS_PROGRAM_FILTER, IDS_WIZARD_CAPTION,
+      IDS_RECYCLE_BIN, IDS_RECYCLE_BIN_TIP, IDP_RECYCLE_BIN_EMPTY, ID_RECYCLE_BIN, IDS_NEW_FOLDER,
+      IDP_DELETE_FOLDER, ID_SHOW_FOLDERS, ID_EDIT_CREATE_FOLDER, ID_EDIT_DELETE_FOLDER, ID_HIDE_FOLDERS,
+      IDS_IMAGE_APPLICATIONS, IDS_IMAGE_APPLICATIONS_TIP, IDS_TEXT_APPLICATIONS, IDS_TEXT_APPLICATIONS_TIP,
+      IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
+      IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
+  };
+  for (UINT id : strings) {
+    const std::string theirs = moduleString(german, id);
+    EXPECT_FALSE(theirs.empty()) << id;
+    EXPECT_NE(theirs, moduleString(english, id)) << id;
+  }
+  // The texts that fill in numbers keep their places.
+  EXPECT_EQ(moduleString(german, IDS_MIN_RESOLUTION).find("%1") != std::string::npos, true);
+  EXPECT_EQ(moduleString(german, IDP_DELETE_FOLDER).find("'%s'") != std::string::npos, true);
+  // Profile entries are named by the program's own text, whatever the language.
+  EXPECT_EQ(moduleString(german, IDS_APP_FILE_NAME), "");
+  EXPECT_EQ(moduleString(german, ID_FILE_FAX).substr(moduleString(german, ID_FILE_FAX).find('\n')), "\nFaxen");
+
+  // How three of them look.
+  const std::pair<const char*, const char*> shots[] = {
+      {"DLG_FAX", "kiv-fax-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_COPY_MACHINE), "kiv-copy-machine-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_SAVE_FIRST), "kiv-save-first-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_CUSTOM_BACKGROUND), "kiv-custom-background-german.bmp"},
+  };
+  for (const auto& shot : shots) {
+    HWND dialog = CreateDialogParamA(german, shot.first, nullptr, plainDialog, 0);
+    ASSERT_NE(dialog, nullptr) << shot.second;
+    SetWindowPos(dialog, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    saveShot(dialog, shot.second);
+    DestroyWindow(dialog);
+  }
+  FreeLibrary(german);
+  FreeLibrary(english);
 }
 
 TEST_F(KivProgram, CustomBackgroundReplacesTheDeskAndABrokenOneIsIgnored) {

@@ -68,6 +68,12 @@ bool isGreyPalette(const RGBQUAD* palette, int entries) {
   return true;
 }
 
+bool hasOnlyGreyEntries(const RGBQUAD* palette, int entries) {
+  for (int i = 0; i < entries; ++i)
+    if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbRed != palette[i].rgbBlue) return false;
+  return true;
+}
+
 Rgb pixelColour(const DibView& dib, const uint8_t* row, int x) {
   int index = 0;
   switch (dib.bpp()) {

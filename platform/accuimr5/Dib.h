@@ -54,6 +54,9 @@ HGLOBAL copyDib(const BITMAPINFOHEADER* dib);
 bool supportedHeader(const BITMAPINFOHEADER& header);
 
 bool isGreyPalette(const RGBQUAD* palette, int entries);
+// Whether every entry is a shade of grey (R = G = B), in any order: such a
+// page can be written as grey levels through its palette.
+bool hasOnlyGreyEntries(const RGBQUAD* palette, int entries);
 
 // Pixel of row data as 24-bit colour (palette looked up).
 struct Rgb {

@@ -205,13 +205,17 @@ HRESULT writeFrame(IWICImagingFactory* f, IWICBitmapEncoder* encoder, HGLOBAL di
                    Progress* progress, bool& unsuitable) {
   DibView view(dib);
   if (!view.valid()) return E_INVALIDARG;
-  const bool grey = view.bpp() == 8 && isGreyPalette(view.palette(), 256);
+  // JPEG holds no palette: any grey one (a bilevel page widened to 8 bits,
+  // say) is written as grey levels, so the file keeps its 8 bits.
+  const bool grey = view.bpp() == 8 && (format == kFormatJpeg ? hasOnlyGreyEntries(view.palette(), 256)
+                                                              : isGreyPalette(view.palette(), 256));
   const GUID* wanted = encodeFormat(format, view.bpp(), grey);
   if (!wanted) {
     unsuitable = true;
     return E_INVALIDARG;
   }
   const bool expand = IsEqualGUID(*wanted, GUID_WICPixelFormat24bppBGR) && view.bpp() == 8;
+  const bool levels = IsEqualGUID(*wanted, GUID_WICPixelFormat8bppGray);
   ComPtr<IWICBitmapFrameEncode> frame;
   ComPtr<IPropertyBag2> options;
   HRESULT hr = encoder->CreateNewFrame(&frame, &options);
@@ -256,7 +260,9 @@ HRESULT writeFrame(IWICImagingFactory* f, IWICBitmapEncoder* encoder, HGLOBAL di
     for (int r = 0; r < rows; ++r) {
       uint8_t* target = chunk.data() + static_cast<size_t>(r) * stride;
       const uint8_t* source = view.row(top + r);
-      if (!expand) {
+      if (levels) {
+        for (int x = 0; x < view.width(); ++x) target[x] = view.palette()[source[x]].rgbRed;
+      } else if (!expand) {
         std::memcpy(target, source, stride);
       } else {
         for (int x = 0; x < view.width(); ++x) {

@@ -180,6 +180,44 @@ TEST(ImageLibrary, JpegKeepsColourAndGreyWithinASmallErrorAndRefusesBilevel) {
   EXPECT_FALSE(TempFolder::exists(folder.file("bilevel.jpg")));
 }
 
+// An 8-bit page whose table holds only greys (a bilevel page widened to 8
+// bits) stays 8 bits in a JPEG; a coloured table needs 24.
+TEST(ImageLibrary, JpegOfAnEightBitPageKeepsEightBitsWhenItsTableIsGrey) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    int bpp;
+    int fileBpp;
+  } cases[] = {{"bilevel", 1, 8}, {"ramp", 8, 8}, {"colour", 4, 24}};
+  for (const Case& c : cases) {
+    const std::string path = folder.file(std::string(c.name) + ".jpg");
+    // Large plain areas, so the comparison does not measure JPEG's ringing.
+    std::vector<uint8_t> dib = makeTestDib(64, 32, c.bpp, 200, c.bpp == 8);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    uint8_t* bits = dib.data() + sizeof *h + 4 * (1 << c.bpp);
+    const uint32_t stride = ((64 * c.bpp + 31) / 32) * 4;
+    for (int y = 0; y < 32; ++y)
+      for (uint32_t i = 0; i < stride; ++i)
+        bits[y * stride + i] = static_cast<uint8_t>(c.bpp == 1 ? ((i / 2) % 2 ? 0xFF : 0)
+                                                    : c.bpp == 8 ? (i / 16) * 80
+                                                                 : ((i / 8) % 2 ? 0x33 : 0x11));
+    Held image(IMG_import_dib(dib.data()));
+    ASSERT_EQ(IMG_to_8bit(image), 0) << c.name;
+    ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_JPEG), 0) << c.name;
+    BITMAPINFOHEADER info = {};
+    ASSERT_EQ(IMGLOW_get_fileinfo(path.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.biBitCount, c.fileBpp) << c.name;
+    Held loaded(IMG_load_file(path.c_str()));
+    ASSERT_GT(loaded, 0) << c.name;
+    const Pixels before = pixelsOf(image), after = pixelsOf(loaded);
+    EXPECT_EQ(after.bpp, c.fileBpp) << c.name;
+    ASSERT_EQ(after.rgb.size(), before.rgb.size());
+    double total = 0;
+    for (size_t i = 0; i < before.rgb.size(); ++i) total += channelError(before.rgb[i], after.rgb[i]);
+    EXPECT_LT(total / before.rgb.size(), 8.0) << c.name;
+  }
+}
+
 TEST(ImageLibrary, NamesTheFormatOfPageFilesByTheirContents) {
   TempFolder folder;
   const std::vector<uint8_t> dib = makeTestDib(8, 8, 24, 100);

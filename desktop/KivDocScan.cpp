@@ -1,0 +1,190 @@
+// Scanning through TWAIN: New Scan with its own message loop, scans asked
+// for by other programs, the choice of the source, and each transferred
+// file made a page of the desktop.
+#include <algorithm>
+
+#include "FileDialog.h"
+#include "Image.h"
+#include "ImageGroup.h"
+#include "ImageLibrary.h"
+#include "KivApp.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "ScanLargeImageDlg.h"
+#include "TwainSession.h"
+#include "WaitCursor.h"
+
+namespace {
+
+HWND mainWindow() {
+  CWnd* main = KivApp()->m_pMainWnd;
+  return main ? main->m_hWnd : nullptr;
+}
+
+bool onDesktop(const CObList& desktop, const void* stack) {
+  return stack && desktop.Find(const_cast<CObject*>(static_cast<const CObject*>(stack))) != nullptr;
+}
+
+// The user's file for a scan too large for memory; empty when cancelled.
+CString askLargeScanPath() {
+  CString filter, title;
+  filter.LoadString(IDS_FILTER_BMP);
+  filter += "|";
+  title.LoadString(IDS_SAVE_IMAGE_AS);
+  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
+                     KivApp()->m_pMainWnd);
+  dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return CString();
+  CString path = dialog.GetPathName();
+  const CString name = path.Mid(path.ReverseFind('\\') + 1);
+  if (name.Find('.') < 0) path += ".bmp";
+  return path;
+}
+
+}  // namespace
+
+void CKivDoc::OnNewScan() {
+  // A scan asked for while one runs leaves the running one's state alone.
+  if (IsTwainSessionOpen()) {
+    ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  lastActionCompleted = 0;
+  const int opened = OpenTwainSession(mainWindow(), kTwainFileTransfer);
+  if (scanRequester) ::ReplyMessage(opened == kTwainReady ? 1 : 0);
+  if (opened != kTwainReady) {
+    ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    scanRequester = nullptr;
+    return;
+  }
+  MSG message;
+  bool running = true;
+  while (running) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The quit belongs to the program's own loop: it is put back, and the
+      // session does not outlive it.
+      CloseTwainSession();
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (got == -1) {
+      CloseTwainSession();
+      break;
+    }
+    switch (ProcessTwainEvent(&message)) {
+      case kTwainNotSourceEvent:
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+        break;
+      case kTwainEndedEarly:
+        CloseTwainSession();
+        running = false;
+        break;
+      case kTwainTransfersDone:
+        CloseTwainSession();
+        lastActionCompleted = 1;
+        running = false;
+        break;
+      case kTwainCloseRequested:
+        running = false;
+        break;
+      default:
+        break;
+    }
+  }
+  if (scanRequester) {
+    HWND requester = scanRequester;
+    scanRequester = nullptr;
+    if (::IsWindow(requester)) ::SendMessageA(requester, WM_KIV_SCAN_DONE, 0, 0);
+  }
+}
+
+void CKivDoc::ScanForRequester(HWND requester) {
+  // A second request while a scan runs is refused at once; the first
+  // requester keeps its answer to come.
+  if (IsTwainSessionOpen()) return;
+  scanRequester = requester;
+  OnNewScan();
+}
+
+BOOL CKivDoc::DoScan() {
+  OnNewScan();
+  return lastActionCompleted;
+}
+
+void CKivDoc::OnSelectSource() {
+  const int result = OpenTwainSession(mainWindow(), kTwainSelectSource);
+  if (result != kTwainReady && result != 0) ShowMessageBox(IDP_SELECT_SOURCE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
+  int reduced = 0;
+  const int handle = LoadImageFile(file, &reduced, 0, FALSE);
+  if (!CheckLoadedImage(handle, 0)) {
+    ::DeleteFileA(file);
+    return;
+  }
+  CString title, path = file;
+  int linked = 0, readOnly = 0, large = 0;
+  bool normal = true;
+  if (reduced) {
+    CScanLargeImageDlg dialog;
+    dialog.choice = 0;
+    if (dialog.DoModal() != IDOK) {
+      IMG_delete_image(handle);
+      ::DeleteFileA(file);
+      return;
+    }
+    if (dialog.choice == 0) {
+      const CString chosen = askLargeScanPath();
+      if (chosen.IsEmpty()) {
+        IMG_delete_image(handle);
+        ::DeleteFileA(file);
+        return;
+      }
+      if (!::MoveFileA(file, chosen)) {
+        CWaitCursor wait;
+        if (!CopyFileData(file, chosen)) {
+          IMG_delete_image(handle);
+          ShowMessageBox(IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+          ::DeleteFileA(file);
+          return;
+        }
+        ::DeleteFileA(file);
+      }
+      path = chosen;
+      title = chosen.Mid(chosen.ReverseFind('\\') + 1);
+      linked = readOnly = large = 1;
+      normal = false;
+    } else {
+      CWaitCursor wait;
+      const int saved = IMG_save_file(handle, file, IMG_file_format(file));
+      if (saved < 0) {
+        IMG_delete_image(handle);
+        ShowMessageBox(saved == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+        ::DeleteFileA(file);
+        return;
+      }
+    }
+  }
+  if (normal) {
+    CString number;
+    number.Format("%d", ++untitledCounter);
+    AfxFormatString1(title, IDS_UNTITLED, number);
+  }
+  auto* page = new CImage(title, path, linked, readOnly, large, handle);
+  TwainSession& session = TheTwainSession();
+  auto* stack = static_cast<CImageGroup*>(session.scanStack);
+  if (firstImageDone && onDesktop(desktop, stack)) {
+    // Later pages of one scan join the stack its first page made.
+    stack->AddPage(page);
+    ClearRedrawFlags();
+    stack->redrawFlags = 0xFFFF;
+    UpdateAllViews(nullptr, kHintRepaintChanged);
+    return;
+  }
+  stack = new CImageGroup(title, page, std::max(0, CurrentFolderId()));
+  session.scanStack = stack;
+  AddStack(stack);
+}

@@ -1,0 +1,36 @@
+// What the tests and benchmarks that run the program's windows in their
+// own process share: the main frame over a document, and the image
+// library's settings file.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "KivApp.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "KivView.h"
+#include "MainFrame.h"
+
+// The frame with its view over the document, shown; none when it could not
+// be made. The document stays the caller's.
+inline CMainFrame* openMainFrame(CKivApp& app, CKivDoc* doc) {
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CKivView);
+  context.m_pCurrentDoc = doc;
+  doc->m_bAutoDelete = FALSE;
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context)) return nullptr;
+  app.m_pMainWnd = frame;
+  app.m_nCmdShow = SW_SHOWNORMAL;
+  frame->InitialUpdateFrame(doc, TRUE);
+  return frame;
+}
+
+// "accuimr5.ini" beside the image library this process loaded.
+inline std::string imageLibrarySettings() {
+  char library[MAX_PATH] = "";
+  GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+  const std::string path = library;
+  return path.substr(0, path.find_last_of('\\') + 1) + "accuimr5.ini";
+}

@@ -1,0 +1,486 @@
+// Scanning into the desktop through the real source manager, data source,
+// engine, driver and emulated scanner, in the test's own process: the
+// document and its main window here, the scanner dialog pressed as a user
+// would, and the requests of another program sent by kivrequest.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileDialog.h"
+#include "Image.h"
+#include "ImageGroup.h"
+#include "ImageLibrary.h"
+#include "KivAppTest.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "KivView.h"
+#include "MainFrame.h"
+#include "MainFrameSupport.h"
+#include "DesktopScanSupport.h"
+
+namespace {
+
+// The page files of the Desktop folder.
+std::vector<std::string> pageFiles(const std::string& desktop) {
+  std::vector<std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((desktop + "\\img*.xxx").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do files.push_back(desktop + "\\" + found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The colour in the middle of an image file, as R, G, B; and its size.
+struct PageLook {
+  int width = 0, height = 0, bits = 0;
+  COLORREF centre = CLR_INVALID;
+};
+PageLook lookAt(const std::string& path) {
+  PageLook look;
+  const int image = IMG_load_file(path.c_str());
+  if (image < 0) return look;
+  int32_t w = 0, h = 0, bits = 0;
+  HGLOBAL dib = IMG_get_dib(image, &w, &h, &bits);
+  look.width = w;
+  look.height = h;
+  look.bits = bits;
+  if (const auto* header = static_cast<const BITMAPINFOHEADER*>(dib ? GlobalLock(dib) : nullptr)) {
+    if (bits == 24) {
+      const int stride = ((w * 24 + 31) / 32) * 4;
+      const BYTE* p = reinterpret_cast<const BYTE*>(header) + header->biSize + stride * (h / 2) + 3 * (w / 2);
+      look.centre = RGB(p[2], p[1], p[0]);
+    }
+    GlobalUnlock(dib);
+  }
+  IMG_delete_image(image);
+  return look;
+}
+
+int count(const std::vector<unsigned char>& bytes, const std::string& text) {
+  int n = 0;
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), text.begin(), text.end())) != bytes.end(); ++at)
+    ++n;
+  return n;
+}
+
+// A sheet of one paper colour, 8.5 x 2.5 inches.
+void loadPaper(BYTE r, BYTE g, BYTE b) { ASSERT_TRUE(loadTestSheet(8.5, 2.5, r, g, b)) << KestLastError(); }
+
+class DesktopScan : public KivAppTest {
+ protected:
+  void SetUp() override {
+    KivAppTest::SetUp();
+    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+    settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
+    doc = std::make_unique<CKivDoc>();
+    frame = openMainFrame(app, doc.get());
+    ASSERT_NE(frame, nullptr);
+  }
+  void TearDown() override {
+    CloseTwainSession();
+    if (frame) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    doc.reset();
+    settingsScope.reset();
+    KivAppTest::TearDown();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  // Checked jobs up to `total`: Scan takes a page for each.
+  void checkedJobs(int total) {
+    for (int i = 1; i < total; ++i)
+      writeColourJob(work.file("job" + std::to_string(i + 1) + ".job"), static_cast<uint32_t>(i), false);
+  }
+  std::string desktopFolder() const { return std::string(app.desktopFolder); }
+  std::vector<std::string> stackTitles() const {
+    std::vector<std::string> out;
+    for (POSITION pos = doc->desktop.GetHeadPosition(); pos;)
+      out.push_back(std::string(static_cast<CImageGroup*>(doc->desktop.GetNext(pos))->title));
+    return out;
+  }
+  CImageGroup* lastStack() const {
+    return doc->desktop.IsEmpty() ? nullptr : static_cast<CImageGroup*>(doc->desktop.GetTail());
+  }
+
+  TempFolder work;
+  std::unique_ptr<CKivDoc> doc;
+  CMainFrame* frame = nullptr;
+  std::unique_ptr<ScanSettingsScope> settingsScope;
+};
+
+TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
+  doc->untitledCounter = 4;
+  checkedJobs(3);
+  loadPaper(220, 40, 40);
+  loadPaper(40, 200, 40);
+  loadPaper(40, 40, 220);
+  std::vector<unsigned char> archiveAfterFirst;
+  ScannerUser user;
+  user.button = kPressScan;
+  user.start();
+  EXPECT_TRUE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(KestSheetCount(), 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(user.engineBoxes.empty()) << testing::PrintToString(user.engineBoxes);
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 5"});
+  CImageGroup* stack = lastStack();
+  ASSERT_EQ(stack->GetPageCount(), 3);
+  EXPECT_EQ(stack->selectionOrder, -1);
+  const COLORREF papers[] = {RGB(220, 40, 40), RGB(40, 200, 40), RGB(40, 40, 220)};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    CImage* page = stack->GetPage(n);
+    EXPECT_EQ(std::string(page->title), "Untitled " + std::to_string(4 + n));
+    EXPECT_EQ(page->linked, 0);
+    EXPECT_EQ(page->readOnly, 0);
+    EXPECT_EQ(page->large, 0);
+    const std::string path(page->path);
+    EXPECT_EQ(path.substr(0, desktopFolder().size() + 4), desktopFolder() + "\\img");
+    const PageLook look = lookAt(path);
+    EXPECT_EQ(look.width, 200);
+    EXPECT_EQ(look.height, 100);
+    EXPECT_EQ(look.bits, 24);
+    int w, h, bits, x, y;
+    ASSERT_TRUE(page->GetInfo(&w, &h, &bits, &x, &y));
+    EXPECT_EQ(x, 100);
+    // The paper's strongest channel stays the strongest.
+    const BYTE got[] = {GetRValue(look.centre), GetGValue(look.centre), GetBValue(look.centre)};
+    const BYTE want[] = {GetRValue(papers[n - 1]), GetGValue(papers[n - 1]), GetBValue(papers[n - 1])};
+    const int strongest = int(std::max_element(want, want + 3) - want);
+    for (int c = 0; c < 3; ++c) {
+      if (c != strongest) {
+        EXPECT_GT(got[strongest], got[c] + 80) << "channel " << c;
+      }
+    }
+  }
+  EXPECT_EQ(doc->untitledCounter, 7);
+  EXPECT_EQ(pageFiles(desktopFolder()).size(), 3u);
+  // The archive was saved when the stack came, with its first page; the
+  // other pages reach it at the close.
+  const auto saved = TempFolder::readFile(std::string(app.archivePath));
+  EXPECT_EQ(count(saved, "Untitled 5"), 2);
+  EXPECT_EQ(count(saved, "Untitled 6"), 0);
+  ASSERT_TRUE(doc->SaveModified());
+  const auto closed = TempFolder::readFile(std::string(app.archivePath));
+  EXPECT_EQ(count(closed, "Untitled 6"), 1);
+  EXPECT_EQ(count(closed, "Untitled 7"), 1);
+  EXPECT_EQ(pageFiles(desktopFolder()).size(), 3u);
+}
+
+TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
+  loadPaper(255, 255, 255);
+  ScannerUser user;
+  user.button = kPressClose;
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(KestSheetCount(), 1);
+  ASSERT_TRUE(doc->SaveModified());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// The scanner stops delivering lines once the first page's stack is on the
+// desktop (its window is made).
+HHOOK faultHook = nullptr;
+LRESULT CALLBACK faultOnFirstStack(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+    if (!IS_INTRESOURCE(cs->lpszName) && cs->lpszName && std::strncmp(cs->lpszName, "Untitled", 8) == 0)
+      KestSetFaults(KEST_FAULT_NO_LINE_DATA);
+  }
+  return CallNextHookEx(faultHook, code, wParam, lParam);
+}
+
+TEST_F(DesktopScan, FaultOnTheSecondSheetDropsItsFileAndClosesTheSession) {
+  checkedJobs(3);
+  loadPaper(200, 200, 200);
+  loadPaper(200, 200, 200);
+  loadPaper(200, 200, 200);
+  faultHook = SetWindowsHookExA(WH_CBT, faultOnFirstStack, nullptr, GetCurrentThreadId());
+  ScannerUser user;
+  user.button = kPressScan;
+  user.start();
+  const BOOL completed = doc->DoScan();
+  UnhookWindowsHookEx(faultHook);
+  KestSetFaults(0);
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(user.engineBoxes.empty());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+  EXPECT_EQ(lastStack()->GetPageCount(), 1);
+  EXPECT_EQ(pageFiles(desktopFolder()), std::vector<std::string>{std::string(lastStack()->GetFirstPage()->path)});
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+}
+
+TEST_F(DesktopScan, QuitDuringTheScanLeavesTheLoopAndIsPutBack) {
+  loadPaper(255, 255, 255);
+  ScannerUser user;
+  user.button = kPressScan;
+  // Instead of a press: the program is told to end.
+  user.beforePress = [](HWND) {
+    PostQuitMessage(7);
+    return false;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  MSG quit;
+  ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+}
+
+// The user at the source manager's list: reads it and cancels.
+struct SourcePicker {
+  std::vector<std::string> listed;
+  bool seen = false;
+  static SourcePicker*& current() {
+    static SourcePicker* picker = nullptr;
+    return picker;
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND list = shownWindow("Select Source");
+    SourcePicker* picker = current();
+    if (!list || !picker) return;
+    picker->seen = true;
+    HWND box = GetDlgItem(list, 1001);
+    const int n = static_cast<int>(SendMessageA(box, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char name[64] = "";
+      SendMessageA(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+      picker->listed.push_back(name);
+    }
+    PostMessageA(list, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+TEST_F(DesktopScan, SelectSourceShowsTheListAndDoesNothingDuringAScan) {
+  SourcePicker picker;
+  SourcePicker::current() = &picker;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, SourcePicker::tick);
+  frame->SendMessage(WM_COMMAND, ID_FILE_SELECT_SOURCE, 0);
+  EXPECT_TRUE(picker.seen);
+  EXPECT_NE(std::find(picker.listed.begin(), picker.listed.end(), kSourceName), picker.listed.end());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_TRUE(boxes.empty());
+
+  // While a scan runs the command does nothing.
+  picker.seen = false;
+  loadPaper(255, 255, 255);
+  ScannerUser user;
+  user.button = kPressClose;
+  user.beforePress = [this](HWND) {
+    frame->SendMessage(WM_COMMAND, ID_FILE_SELECT_SOURCE, 0);
+    return true;
+  };
+  user.start();
+  doc->DoScan();
+  KillTimer(nullptr, timer);
+  SourcePicker::current() = nullptr;
+  EXPECT_FALSE(picker.seen);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Later pages of one scan follow its first page's stack, whatever the
+// selection says meanwhile; a removed stack is not added to.
+TEST_F(DesktopScan, LaterPagesJoinTheScansOwnStackUnlessItWasRemoved) {
+  auto page = [this](int n) {
+    const std::string path = desktopFolder() + "\\img0000" + std::to_string(n) + ".xxx";
+    std::vector<unsigned char> dib(40 + 12 * 10, 0x80);
+    BITMAPINFOHEADER h = {40, 10, 10, 1, 24, BI_RGB, 0, 3937, 3937, 0, 0};
+    std::memcpy(dib.data(), &h, 40);
+    const int image = IMG_import_dib(dib.data());
+    EXPECT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
+    IMG_delete_image(image);
+    return path;
+  };
+  doc->AddStack(new CImageGroup("Other", new CImage("Other", page(9).c_str(), 0, 0, 0, kNoImage), 0));
+  CImageGroup* other = lastStack();
+  doc->AddScannedImage(page(1).c_str(), 0);
+  CImageGroup* scanned = lastStack();
+  doc->SelectOnly(other);
+  doc->AddScannedImage(page(2).c_str(), 1);
+  EXPECT_EQ(scanned->GetPageCount(), 2);
+  EXPECT_EQ(other->GetPageCount(), 1);
+  doc->SelectOnly(scanned);
+  doc->DoRemove();
+  doc->DeselectAll();
+  doc->AddScannedImage(page(3).c_str(), 1);
+  EXPECT_EQ(stackTitles(), (std::vector<std::string>{"Other", "Untitled 3"}));
+  EXPECT_EQ(lastStack()->GetPageCount(), 1);
+  doc->AddScannedImage(page(4).c_str(), 1);
+  EXPECT_EQ(lastStack()->GetPageCount(), 2);
+}
+
+// The image library holds 40000 bytes: a 200 x 100 colour scan is loaded at
+// half its size.
+class LargeScan : public DesktopScan {
+ protected:
+  void SetUp() override {
+    DesktopScan::SetUp();
+    settings = imageLibrarySettings();
+    WritePrivateProfileStringA("Memory", "Limit", "40000", settings.c_str());
+    previousDialog = SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
+      dialogTitle = ofn.lpstrTitle ? ofn.lpstrTitle : "";
+      std::strcpy(ofn.lpstrFile, (folder.path() + "\\big").c_str());
+      return TRUE;
+    });
+  }
+  void TearDown() override {
+    SetFileDialogHandler(previousDialog);
+    DeleteFileA(settings.c_str());
+    DesktopScan::TearDown();
+  }
+  BOOL scan(int choice, const char* shot = "") {
+    loadPaper(230, 230, 230);
+    ScannerUser user;
+    user.button = kPressScan;
+    user.largeChoice = choice;
+    user.largeShot = shot;
+    user.start();
+    const BOOL completed = doc->DoScan();
+    EXPECT_TRUE(user.largeSeen);
+    return completed;
+  }
+  std::string settings, dialogTitle;
+  FileDialogHandler previousDialog;
+};
+
+TEST_F(LargeScan, ReducedCopyBecomesANormalPage) {
+  EXPECT_TRUE(scan(1, "kiv-scan-large-image.bmp"));
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+  CImage* page = lastStack()->GetFirstPage();
+  EXPECT_EQ(page->linked, 0);
+  EXPECT_EQ(page->large, 0);
+  const PageLook look = lookAt(std::string(page->path));
+  EXPECT_EQ(look.width, 100);
+  EXPECT_EQ(look.height, 50);
+  EXPECT_EQ(IMG_file_format(page->path), IMAGE_FORMAT_BMP);
+}
+
+TEST_F(LargeScan, SavedScanIsMovedAndLinkedReadOnly) {
+  EXPECT_TRUE(scan(0));
+  EXPECT_EQ(dialogTitle, "Save Image As");
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"big.bmp"});
+  CImage* page = lastStack()->GetFirstPage();
+  EXPECT_EQ(std::string(page->path), folder.file("big.bmp"));
+  EXPECT_EQ(page->linked, 1);
+  EXPECT_EQ(page->readOnly, 1);
+  EXPECT_EQ(page->large, 1);
+  BITMAPINFOHEADER header = {};
+  ASSERT_GE(IMGLOW_get_fileinfo(folder.file("big.bmp").c_str(), &header), 0);
+  EXPECT_EQ(header.biWidth, 200);
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+  EXPECT_EQ(doc->untitledCounter, 0);
+}
+
+TEST_F(LargeScan, CancelDeletesTheScanAndAddsNothing) {
+  scan(-1);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+// kivrequest run against this process's main window; its output once it
+// ended (this thread serves the program's side meanwhile).
+struct Requester {
+  PROCESS_INFORMATION process = {};
+  HANDLE output = nullptr;
+  bool started = false;
+  std::string text;
+  bool start(HWND main, const std::string& options) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE write = nullptr;
+    if (!CreatePipe(&output, &write, &inherit, 0)) return false;
+    SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = write;
+    std::string line = std::string("\"") + KIVREQUEST_EXE + "\" --window " +
+                       std::to_string(reinterpret_cast<UINT_PTR>(main)) + " --timeout 60 " + options;
+    started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(write);
+    return started;
+  }
+  bool ended() const { return !started || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }
+  std::string finish() {
+    pumpUntil([this] { return ended(); }, 60000);
+    char buffer[512];
+    DWORD got = 0;
+    while (ReadFile(output, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+  ~Requester() {
+    if (started) {
+      if (!ended()) TerminateProcess(process.hProcess, 1);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    if (output) CloseHandle(output);
+  }
+};
+
+TEST_F(DesktopScan, AnotherProgramsRequestIsAnsweredAndCompletedOnce) {
+  loadPaper(255, 255, 255);
+  Requester requester;
+  ASSERT_TRUE(requester.start(frame->m_hWnd, "--scan --linger 300"));
+  EXPECT_EQ(requester.finish(), "answer 1\ndone 1\n");
+  EXPECT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+  EXPECT_EQ(doc->scanRequester, nullptr);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The package's driver starts without a scanner linked, so a source that
+// cannot open is made here by a work folder the engine cannot make.
+TEST_F(DesktopScan, RequestThatCannotOpenTheSourceIsRefused) {
+  TempFolder::writeFile(work.file("plain"), {'x'});
+  WritePrivateProfileStringA("Path", "WorkPath", (work.file("plain") + "\\jobs\\").c_str(), driverIni().c_str());
+  ScannerUser user;  // answers the engine's own word on it
+  user.start();
+  Requester requester;
+  ASSERT_TRUE(requester.start(frame->m_hWnd, "--scan --linger 500"));
+  EXPECT_EQ(requester.finish(), "answer 0\ndone 0\n");
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(doc->scanRequester, nullptr);
+}
+
+TEST_F(DesktopScan, SecondRequestDuringAScanIsRefusedAtOnce) {
+  loadPaper(255, 255, 255);
+  Requester first, second;
+  // The user waits with Scan until the second program got its answer.
+  HWND main = frame->m_hWnd;
+  ScannerUser user;
+  user.button = kPressScan;
+  user.beforePress = [&](HWND) {
+    if (!second.started) second.start(main, "--linger 300");
+    return second.ended();
+  };
+  user.start();
+  ASSERT_TRUE(first.start(main, "--linger 300"));
+  EXPECT_EQ(first.finish(), "answer 1\ndone 1\n");
+  EXPECT_EQ(second.finish(), "answer 0\ndone 0\n");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+}
+
+}  // namespace
