@@ -158,6 +158,8 @@ class CKivDoc : public CDocument {
   void OnCopyMachine();
   void OnUpdateCommand(CCmdUI* ui);
   void OnUpdateChangeBackground(CCmdUI* ui);
+  void OnWebLink();
+  void OnUpdateAlwaysEnabled(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -115,6 +115,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
   toolBar.EnableDocking(CBRS_ALIGN_ANY);
   if (!applicationBar.Create(this, kApplicationBarStyle, ID_VIEW_APPBAR)) return -1;
   RecalcLayout();
+  if (!speedBar.Create(KivApp()->GetProfileInt("MainFrame", "SpeedBar", 0) ? TRUE : FALSE)) return -1;
 
   const int splashTimeout = static_cast<int>(KivApp()->GetProfileInt("General", "KIVSplashTimeout", 4000));
   if (splashTimeout >= 0) splash.Show("KIVSPLASH", splashTimeout);
@@ -197,13 +198,12 @@ void CMainFrame::EndStatusProgress() {
 
 void CMainFrame::RefreshRecycleButton() { applicationBar.RefreshRecycleButton(); }
 
-UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return 0; }
+UINT CMainFrame::GetSpeedBarCommandAtCursor() const { return speedBar.CommandAtCursor(); }
 
 void CMainFrame::saveBarState() {
   CKivApp* app = KivApp();
   app->WriteProfileInt("MainFrame", "ViewFolders", commandBar.folderMode ? 1 : 0);
-  // The speed bar arrives with its own window.
-  app->WriteProfileInt("MainFrame", "SpeedBar", 0);
+  app->WriteProfileInt("MainFrame", "SpeedBar", speedBar.m_hWnd && speedBar.IsWindowVisible() ? 1 : 0);
   SaveBarState("Toolbar");
 }
 
@@ -443,6 +443,28 @@ void CMainFrame::OnDeleteFolder() {
 
 void CMainFrame::OnUpdateDeleteFolder(CCmdUI* ui) { commandBar.OnUpdateDeleteFolder(ui); }
 
+// The speed bar ---------------------------------------------------------------
+
+void CMainFrame::OnToggleSpeedBar() {
+  if (!speedBar.m_hWnd) return;
+  speedBar.ShowWindow(speedBar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
+}
+
+void CMainFrame::OnUpdateToggleSpeedBar(CCmdUI* ui) {
+  ui->SetCheck(speedBar.m_hWnd && speedBar.IsWindowVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnEnable(BOOL enable) {
+  // Modal dialogs lock the speed bar together with the frame.
+  if (speedBar.m_hWnd) speedBar.EnableWindow(enable);
+  CFrameWnd::OnEnable(enable);
+}
+
+void CMainFrame::OnDestroy() {
+  CFrameWnd::OnDestroy();
+  if (speedBar.m_hWnd) speedBar.DestroyWindow();
+}
+
 LRESULT CMainFrame::OnMenuChar(UINT character, UINT flags, CMenu* menu) {
   auto* icons = menu ? dynamic_cast<CIconMenu*>(CMenu::FromHandlePermanent(menu->m_hMenu)) : nullptr;
   if (icons) return icons->FindMnemonic(character);
@@ -481,5 +503,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_EDIT_DELETE_FOLDER, OnDeleteFolder)
   ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_FOLDER, OnUpdateDeleteFolder)
   ON_COMMAND(ID_FILE_APPBAR_SETUP, OnApplicationBarSetup)
+  ON_COMMAND(ID_VIEW_SPEEDBAR, OnToggleSpeedBar)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_SPEEDBAR, OnUpdateToggleSpeedBar)
+  ON_WM_ENABLE()
+  ON_WM_DESTROY()
   ON_MESSAGE(WM_KIV_SCAN_REQUEST, OnScanRequest)
 END_MESSAGE_MAP()

@@ -8,6 +8,7 @@
 #include "CommandBar.h"
 #include "DocView.h"
 #include "IconMenu.h"
+#include "SpeedBar.h"
 #include "SplashWnd.h"
 #include "StatusBar.h"
 #include "ToolBar.h"
@@ -63,6 +64,8 @@ class CMainFrame : public CFrameWnd {
   int progressX;
   // Owner-drawn pop-ups of the menu bar by position; View (3) stays plain.
   CIconMenu iconMenus[5];
+  // A top-level window of its own, owned by nobody.
+  CSpeedBar speedBar;
 
  protected:
   int OnCreate(LPCREATESTRUCTA cs);
@@ -91,6 +94,10 @@ class CMainFrame : public CFrameWnd {
   void OnDeleteFolder();
   void OnUpdateDeleteFolder(CCmdUI* ui);
   void OnApplicationBarSetup();
+  void OnToggleSpeedBar();
+  void OnUpdateToggleSpeedBar(CCmdUI* ui);
+  void OnEnable(BOOL enable);
+  void OnDestroy();
   LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()
 

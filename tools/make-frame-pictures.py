@@ -6,8 +6,9 @@ make-pictures.py. Deterministic; standard library only.
     make-frame-pictures.py <folder>   drag127.cur, drag130.cur, nodrop132.cur, the
                                       toolbar's strip toolbar102.bmp, ocrclip.avi, the
                                       folder tree's icons folder350.ico, folder352.ico,
-                                      folder354.ico and the balloons balloon360.bmp
-                                      and balloon361.bmp
+                                      folder354.ico, the balloons balloon360.bmp
+                                      and balloon361.bmp and the speed bar's strip
+                                      speedbar302.bmp
 """
 import importlib.util
 import os
@@ -320,6 +321,29 @@ def balloon(tail_right, w=165, h=82):
     return small
 
 
+SPEEDBAR = [glyph_print, glyph_copier, glyph_fax, glyph_mail]
+
+
+def speedbar_strip():
+    """32 x 30 buttons: a small scanner at the bottom left with a sheet
+    coming out of it, the second step's picture beside it."""
+    strip = Canvas(32 * len(SPEEDBAR), 30, MAGENTA)
+    for i, draw in enumerate(SPEEDBAR):
+        action = Canvas(48, 48, MAGENTA)
+        draw(action)
+        c = Canvas(64, 60, MAGENTA)
+        c.blit(action, 16, 2, MAGENTA)
+        c.polygon([(6, 30), (20, 30), (22, 42), (4, 42)], PAPER)
+        c.frame(6, 30, 20, 40, INK, 1)
+        c.round_rect(0, 40, 26, 56, 3, INK)
+        c.rect(4, 45, 22, 48, pictures.TEAL_LIGHT)
+        c.line(14, 28, 22, 18, 3, pictures.TEAL)
+        small = c.shrink(2)
+        pictures.restore_key(small)
+        strip.blit(small, 32 * i, 0)
+    return strip
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -334,6 +358,8 @@ def main():
     for number, tail_right in ((360, False), (361, True)):
         with open(os.path.join(folder, 'balloon%d.bmp' % number), 'wb') as f:
             f.write(pictures.bmp24(balloon(tail_right)))
+    with open(os.path.join(folder, 'speedbar302.bmp'), 'wb') as f:
+        f.write(pictures.bmp24(speedbar_strip()))
 
 
 if __name__ == '__main__':

@@ -24,6 +24,7 @@
 #include "PrintPreview.h"
 #include "PrintoutPages.h"
 #include "ScreenShot.h"
+#include "SpeedBar.h"
 
 namespace {
 
@@ -512,4 +513,47 @@ TEST_F(Printing, CopyMachinePrintsEachCopyAsAJobAtTheChosenSizeAndBrightness) {
   const std::vector<PrintedPage> lighter = renderPrintout(kPrinterFile, kRenderDpi);
   ASSERT_EQ(lighter.size(), 1u);
   EXPECT_GT(blockGrey(lighter[0], 0), normal + 40);
+}
+
+namespace {
+
+// The speed bar's print and fax buttons, after a scan that leaves the
+// three block pages as the new, selected stack.
+class SpeedBarOutput : public Printing {
+ protected:
+  void SetUp() override {
+    Printing::SetUp();
+    previousScanner = SetSpeedBarScanner([this](CKivDoc*) {
+      addSelectedStack("Untitled 1");
+      return TRUE;
+    });
+  }
+  void TearDown() override {
+    SetSpeedBarScanner(previousScanner);
+    Printing::TearDown();
+  }
+  SpeedBarScanner previousScanner;
+};
+
+}  // namespace
+
+TEST_F(SpeedBarOutput, ScanAndPrintPrintsTheNewStackWithoutAsking) {
+  frame->speedBar.SendMessage(WM_COMMAND, ID_SCAN_AND_PRINT);
+  EXPECT_TRUE(boxes.empty());
+  const std::vector<std::string> titles = printoutLines(kPrinterFile, "%%Title:");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "%%Title: Untitled 1");
+  expectThreeBlockPages(kPrinterFile);
+  EXPECT_TRUE(printoutText(kFaxFile).empty());
+}
+
+TEST_F(SpeedBarOutput, ScanAndFaxFaxesTheNewStack) {
+  WhenDialog choose("Fax", [](HWND dialog) { choosePrinter(dialog, cmb4, "Test Fax"); });
+  frame->speedBar.SendMessage(WM_COMMAND, ID_SCAN_AND_FAX);
+  EXPECT_TRUE(choose.seen());
+  const std::vector<std::string> titles = printoutLines(kFaxFile, "%%Title:");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "%%Title: Untitled 1");
+  expectThreeBlockPages(kFaxFile);
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
 }

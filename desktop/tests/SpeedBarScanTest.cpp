@@ -1,0 +1,128 @@
+// The speed bar's buttons over a real scan: the source manager, data
+// source, engine, driver and emulated scanner with a sheet in the feeder,
+// Scan pressed in the scanner dialog, then the page printed or faxed.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <dlgs.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopScanSupport.h"
+#include "ImageGroup.h"
+#include "KivAppTest.h"
+#include "KivDoc.h"
+#include "KivIds.h"
+#include "MainFrame.h"
+#include "MainFrameSupport.h"
+#include "PrintoutPages.h"
+#include "SpeedBar.h"
+
+namespace {
+
+// The fax dialog answered with the test fax printer once it shows.
+struct FaxChooser {
+  static FaxChooser*& current() {
+    static FaxChooser* chooser = nullptr;
+    return chooser;
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    FaxChooser* chooser = current();
+    HWND dialog = FindWindowA("#32770", "Fax");
+    if (!chooser || chooser->seen || !dialog || !IsWindowVisible(dialog)) return;
+    chooser->seen = true;
+    HWND list = GetDlgItem(dialog, cmb4);
+    SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Test Fax"));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
+  FaxChooser() {
+    current() = this;
+    timer = SetTimer(nullptr, 0, 30, tick);
+  }
+  ~FaxChooser() {
+    KillTimer(nullptr, timer);
+    current() = nullptr;
+  }
+  bool seen = false;
+  UINT_PTR timer = 0;
+};
+
+class SpeedBarScan : public KivAppTest {
+ protected:
+  void SetUp() override {
+    KivAppTest::SetUp();
+    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+    settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
+    clearPrintout(kPrinterFile);
+    clearPrintout(kFaxFile);
+    doc = std::make_unique<CKivDoc>();
+    frame = openMainFrame(app, doc.get());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(loadTestSheet(8.5, 2.5, 40, 40, 220)) << KestLastError();
+  }
+  void TearDown() override {
+    CloseTwainSession();
+    if (frame) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    doc.reset();
+    settingsScope.reset();
+    KivAppTest::TearDown();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  // The button pressed with the user pressing Scan in the scanner dialog.
+  void pressWithScan(UINT command) {
+    ScannerUser user;
+    user.button = kPressScan;
+    user.start();
+    frame->speedBar.SendMessage(WM_COMMAND, command);
+    EXPECT_TRUE(user.pressed);
+    EXPECT_TRUE(user.engineBoxes.empty()) << testing::PrintToString(user.engineBoxes);
+  }
+  CImageGroup* scanned() const {
+    return doc->desktop.IsEmpty() ? nullptr : static_cast<CImageGroup*>(doc->desktop.GetTail());
+  }
+
+  TempFolder work;
+  std::unique_ptr<CKivDoc> doc;
+  CMainFrame* frame = nullptr;
+  std::unique_ptr<ScanSettingsScope> settingsScope;
+};
+
+TEST_F(SpeedBarScan, ScanAndPrintPrintsTheScannedPage) {
+  pressWithScan(ID_SCAN_AND_PRINT);
+  ASSERT_NE(scanned(), nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::vector<std::string> titles = printoutLines(kPrinterFile, "%%Title:");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "%%Title: " + std::string(scanned()->title));
+  EXPECT_EQ(printoutLines(kPrinterFile, "%%Page:").size(), 1u);
+  EXPECT_TRUE(printoutText(kFaxFile).empty());
+}
+
+TEST_F(SpeedBarScan, ScanAndFaxFaxesTheScannedPage) {
+  FaxChooser chooser;
+  pressWithScan(ID_SCAN_AND_FAX);
+  EXPECT_TRUE(chooser.seen);
+  ASSERT_NE(scanned(), nullptr);
+  const std::vector<std::string> titles = printoutLines(kFaxFile, "%%Title:");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "%%Title: " + std::string(scanned()->title));
+  EXPECT_EQ(printoutLines(kFaxFile, "%%Page:").size(), 1u);
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+TEST_F(SpeedBarScan, CloseInTheScannerDialogEndsTheButtonWithoutPrinting) {
+  ScannerUser user;
+  user.button = kPressClose;
+  user.start();
+  frame->speedBar.SendMessage(WM_COMMAND, ID_SCAN_AND_PRINT);
+  EXPECT_TRUE(user.pressed);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+}  // namespace
