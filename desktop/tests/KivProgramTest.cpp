@@ -330,7 +330,7 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       {nullptr, IDD_MAIL_OPTIONS}, {nullptr, IDD_CUSTOM_BACKGROUND}, {nullptr, IDD_SAVE_FIRST},
       {nullptr, IDD_APPBAR_WIZ1},  {nullptr, IDD_APPBAR_WIZ2},       {nullptr, IDD_APPBAR_WIZ3},
       {nullptr, IDD_APPBAR_WIZ4},  {nullptr, IDD_ABOUTBOX},          {nullptr, IDD_OCR_SETUP},
-      {nullptr, IDD_SEARCH},       {nullptr, IDD_SCAN_LARGE_IMAGE},
+      {nullptr, IDD_SEARCH},       {nullptr, IDD_SCAN_LARGE_IMAGE},  {nullptr, IDD_WEB_LINK},
   };
   for (const auto& d : dialogs) {
     const char* name = d.name ? d.name : MAKEINTRESOURCEA(d.id);
@@ -354,7 +354,9 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
       IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
       IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED, IDS_PREVIEW_TITLE, IDS_PREVIEW_PRINT,
-      IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS, IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE,
+      IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS, IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE, IDS_SPEEDBAR_TITLE,
+      ID_SCAN_AND_PRINT, ID_SCAN_AND_COPY, ID_SCAN_AND_FAX, ID_SCAN_AND_MAIL, ID_SCAN_TO_DESKTOP, ID_SCAN_AND_OCR,
+      ID_SCAN_AND_LAUNCH,
   };
   for (UINT id : strings) {
     const std::string theirs = moduleString(german, id);
@@ -375,6 +377,7 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       {MAKEINTRESOURCEA(IDD_SAVE_FIRST), "kiv-save-first-german.bmp"},
       {MAKEINTRESOURCEA(IDD_CUSTOM_BACKGROUND), "kiv-custom-background-german.bmp"},
       {MAKEINTRESOURCEA(IDD_SCAN_LARGE_IMAGE), "kiv-scan-large-image-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_WEB_LINK), "kiv-web-link-german.bmp"},
   };
   for (const auto& shot : shots) {
     HWND dialog = CreateDialogParamA(german, shot.first, nullptr, plainDialog, 0);
