@@ -114,7 +114,7 @@ struct ScannerUser {
 // A job of the scanner dialog, checked: colour at 100 dpi over the frame
 // (1, 0.5)-(3, 1.5) inches, 200 x 100 pixels. The dialog's Scan takes one
 // page for each checked job.
-inline void writeColourJob(const std::string& path, uint32_t index, bool current) {
+inline void writeColourJob(const std::string& path, uint32_t index, bool current, uint16_t resolution = 100) {
   std::vector<unsigned char> bytes;
   auto put = [&bytes](const void* data, size_t size) {
     const auto* from = static_cast<const unsigned char*>(data);
@@ -134,7 +134,7 @@ inline void writeColourJob(const std::string& path, uint32_t index, bool current
   s.bitsPerSample = 8;
   s.scannerType = 5;
   s.material = 1;
-  s.resolution = 100;
+  s.resolution = resolution;
   s.reserved1 = s.reserved2 = 2000;
   s.frameLeft = 1000;
   s.frameTop = 500;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TextPage.h"
 #include "DesktopScanSupport.h"
 #include "ImageGroup.h"
 #include "KivAppTest.h"
@@ -123,6 +124,34 @@ TEST_F(SpeedBarScan, CloseInTheScannerDialogEndsTheButtonWithoutPrinting) {
   EXPECT_TRUE(user.pressed);
   EXPECT_TRUE(doc->desktop.IsEmpty());
   EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+TEST_F(SpeedBarScan, ScanAndOcrRecognisesTheScannedPage) {
+  // A sheet with a printed sentence in place of the fixture's plain one,
+  // scanned at a resolution colour pages can be recognised at.
+  KestReset();
+  writeColourJob(work.file("job1.job"), 0, true, 200);
+  // The job's frame takes 1 to 3 inches across, 0.5 to 1.5 down: the words
+  // go there, on a white sheet.
+  const int width = 2550, height = 750, textLeft = 320, textTop = 170, textWidth = 560, textHeight = 260;
+  const std::vector<uint8_t> dib = drawTextDib(textWidth, textHeight, 24, true, RGB(255, 255, 255), RGB(0, 0, 0),
+                                               {L"quick brown", L"fox jumps"}, 70, NONANTIALIASED_QUALITY);
+  const size_t stride = (size_t(textWidth) * 3 + 3) & ~size_t(3);
+  std::vector<uint8_t> rgb(size_t(width) * height * 3, 255);
+  for (int y = 0; y < textHeight; ++y)
+    for (int x = 0; x < textWidth; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(size_t(textTop + y) * width + textLeft + x) * 3 + c] = dib[y * stride + x * 3 + 2 - c];
+  ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), width, height, 300)) << KestLastError();
+
+  pressWithScan(ID_SCAN_AND_OCR);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  CImageGroup* stack = scanned();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_NE(stack->textPath[0], '\0') << "error " << stack->lastError;
+  const std::vector<unsigned char> text = TempFolder::readFile(stack->textPath);
+  const std::string recognised(text.begin(), text.end());
+  EXPECT_NE(recognised.find("quick brown"), std::string::npos) << recognised;
 }
 
 }  // namespace
