@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TextPage.h"
+#include "DesktopScanFixture.h"
 #include "DesktopScanSupport.h"
 #include "ImageGroup.h"
 #include "KivAppTest.h"
@@ -50,29 +51,14 @@ struct FaxChooser {
   UINT_PTR timer = 0;
 };
 
-class SpeedBarScan : public KivAppTest {
+class SpeedBarScan : public DesktopScanFixture {
  protected:
   void SetUp() override {
-    KivAppTest::SetUp();
-    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
-    settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
+    DesktopScanFixture::SetUp();
+    if (HasFatalFailure()) return;
     clearPrintout(kPrinterFile);
     clearPrintout(kFaxFile);
-    doc = std::make_unique<CKivDoc>();
-    frame = openMainFrame(app, doc.get());
-    ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(loadTestSheet(8.5, 2.5, 40, 40, 220)) << KestLastError();
-  }
-  void TearDown() override {
-    CloseTwainSession();
-    if (frame) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    doc.reset();
-    settingsScope.reset();
-    KivAppTest::TearDown();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
   }
   // The button pressed with the user pressing Scan in the scanner dialog.
   void pressWithScan(UINT command) {
@@ -83,23 +69,15 @@ class SpeedBarScan : public KivAppTest {
     EXPECT_TRUE(user.pressed);
     EXPECT_TRUE(user.engineBoxes.empty()) << testing::PrintToString(user.engineBoxes);
   }
-  CImageGroup* scanned() const {
-    return doc->desktop.IsEmpty() ? nullptr : static_cast<CImageGroup*>(doc->desktop.GetTail());
-  }
-
-  TempFolder work;
-  std::unique_ptr<CKivDoc> doc;
-  CMainFrame* frame = nullptr;
-  std::unique_ptr<ScanSettingsScope> settingsScope;
 };
 
 TEST_F(SpeedBarScan, ScanAndPrintPrintsTheScannedPage) {
   pressWithScan(ID_SCAN_AND_PRINT);
-  ASSERT_NE(scanned(), nullptr);
+  ASSERT_NE(lastStack(), nullptr);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   const std::vector<std::string> titles = printoutLines(kPrinterFile, "%%Title:");
   ASSERT_EQ(titles.size(), 1u);
-  EXPECT_EQ(titles[0], "%%Title: " + std::string(scanned()->title));
+  EXPECT_EQ(titles[0], "%%Title: " + std::string(lastStack()->title));
   EXPECT_EQ(printoutLines(kPrinterFile, "%%Page:").size(), 1u);
   EXPECT_TRUE(printoutText(kFaxFile).empty());
 }
@@ -108,10 +86,10 @@ TEST_F(SpeedBarScan, ScanAndFaxFaxesTheScannedPage) {
   FaxChooser chooser;
   pressWithScan(ID_SCAN_AND_FAX);
   EXPECT_TRUE(chooser.seen);
-  ASSERT_NE(scanned(), nullptr);
+  ASSERT_NE(lastStack(), nullptr);
   const std::vector<std::string> titles = printoutLines(kFaxFile, "%%Title:");
   ASSERT_EQ(titles.size(), 1u);
-  EXPECT_EQ(titles[0], "%%Title: " + std::string(scanned()->title));
+  EXPECT_EQ(titles[0], "%%Title: " + std::string(lastStack()->title));
   EXPECT_EQ(printoutLines(kFaxFile, "%%Page:").size(), 1u);
   EXPECT_TRUE(printoutText(kPrinterFile).empty());
 }
@@ -146,7 +124,7 @@ TEST_F(SpeedBarScan, ScanAndOcrRecognisesTheScannedPage) {
 
   pressWithScan(ID_SCAN_AND_OCR);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
-  CImageGroup* stack = scanned();
+  CImageGroup* stack = lastStack();
   ASSERT_NE(stack, nullptr);
   ASSERT_NE(stack->textPath[0], '\0') << "error " << stack->lastError;
   const std::vector<unsigned char> text = TempFolder::readFile(stack->textPath);

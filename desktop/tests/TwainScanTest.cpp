@@ -22,6 +22,7 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "MainFrameSupport.h"
+#include "DesktopScanFixture.h"
 #include "DesktopScanSupport.h"
 
 namespace {
@@ -76,28 +77,8 @@ int count(const std::vector<unsigned char>& bytes, const std::string& text) {
 // A sheet of one paper colour, 8.5 x 2.5 inches.
 void loadPaper(BYTE r, BYTE g, BYTE b) { ASSERT_TRUE(loadTestSheet(8.5, 2.5, r, g, b)) << KestLastError(); }
 
-class DesktopScan : public KivAppTest {
+class DesktopScan : public DesktopScanFixture {
  protected:
-  void SetUp() override {
-    KivAppTest::SetUp();
-    ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
-    settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
-    doc = std::make_unique<CKivDoc>();
-    frame = openMainFrame(app, doc.get());
-    ASSERT_NE(frame, nullptr);
-  }
-  void TearDown() override {
-    CloseTwainSession();
-    if (frame) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    doc.reset();
-    settingsScope.reset();
-    KivAppTest::TearDown();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
   // Checked jobs up to `total`: Scan takes a page for each.
   void checkedJobs(int total) {
     for (int i = 1; i < total; ++i)
@@ -110,14 +91,6 @@ class DesktopScan : public KivAppTest {
       out.push_back(std::string(static_cast<CImageGroup*>(doc->desktop.GetNext(pos))->title));
     return out;
   }
-  CImageGroup* lastStack() const {
-    return doc->desktop.IsEmpty() ? nullptr : static_cast<CImageGroup*>(doc->desktop.GetTail());
-  }
-
-  TempFolder work;
-  std::unique_ptr<CKivDoc> doc;
-  CMainFrame* frame = nullptr;
-  std::unique_ptr<ScanSettingsScope> settingsScope;
 };
 
 TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
