@@ -30,19 +30,15 @@ bool isPushButton(HWND wnd) {
 
 }  // namespace
 
-BOOL AfxAnswerToolTipText(NMHDR* header) {
-  if (!header || (header->code != TTN_NEEDTEXTA && header->code != TTN_NEEDTEXTW)) return FALSE;
-  const bool ansi = header->code == TTN_NEEDTEXTA;
-  UINT id = static_cast<UINT>(header->idFrom);
-  const UINT flags = ansi ? reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags
-                          : reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags;
-  if (flags & TTF_IDISHWND) id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
-  CString text;
-  if (id && text.LoadString(id)) {
-    const int end = text.Find('\n');
-    text = end >= 0 ? text.Mid(end + 1) : CString();
-  }
-  if (ansi) {
+UINT AfxToolTipId(NMHDR* header) {
+  const UINT flags = header->code == TTN_NEEDTEXTA ? reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags
+                                                   : reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags;
+  if (flags & TTF_IDISHWND) return static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+  return static_cast<UINT>(header->idFrom);
+}
+
+void AfxSetToolTipText(NMHDR* header, const char* text) {
+  if (header->code == TTN_NEEDTEXTA) {
     auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
     lstrcpynA(info->szText, text, sizeof info->szText);
     info->lpszText = info->szText;
@@ -51,6 +47,17 @@ BOOL AfxAnswerToolTipText(NMHDR* header) {
     ::MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, sizeof info->szText / sizeof info->szText[0]);
     info->lpszText = info->szText;
   }
+}
+
+BOOL AfxAnswerToolTipText(NMHDR* header) {
+  if (!header || (header->code != TTN_NEEDTEXTA && header->code != TTN_NEEDTEXTW)) return FALSE;
+  const UINT id = AfxToolTipId(header);
+  CString text;
+  if (id && text.LoadString(id)) {
+    const int end = text.Find('\n');
+    text = end >= 0 ? text.Mid(end + 1) : CString();
+  }
+  AfxSetToolTipText(header, text);
   return TRUE;
 }
 

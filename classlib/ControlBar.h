@@ -87,3 +87,7 @@ class CControlBar : public CWnd {
 // the tool's command string after its first line feed. FALSE for other
 // notifications.
 BOOL AfxAnswerToolTipText(NMHDR* header);
+// The command a TTN_NEEDTEXT (A or W) asks about, by id or by child window.
+UINT AfxToolTipId(NMHDR* header);
+// Answers a TTN_NEEDTEXT (A or W) with the text.
+void AfxSetToolTipText(NMHDR* header, const char* text);

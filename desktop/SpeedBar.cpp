@@ -91,24 +91,12 @@ BOOL CSpeedBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CSpeedBar::OnToolTipText(NMHDR* header, LRESULT* result) {
-  const bool ansi = header->code == TTN_NEEDTEXTA;
-  const UINT flags =
-      ansi ? reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags : reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags;
-  UINT id = static_cast<UINT>(header->idFrom);
-  if (flags & TTF_IDISHWND) id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+  const UINT id = AfxToolTipId(header);
   if (id == 0) return FALSE;
   // The whole string is the tip: these commands have no status prompt.
   CString text;
   text.LoadString(id);
-  if (ansi) {
-    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-    lstrcpynA(info->szText, text, sizeof info->szText);
-    info->lpszText = info->szText;
-  } else {
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, sizeof info->szText / sizeof info->szText[0]);
-    info->lpszText = info->szText;
-  }
+  AfxSetToolTipText(header, text);
   *result = 0;
   return TRUE;
 }
