@@ -211,7 +211,7 @@ BOOL CAppLink::WriteLaunchFile(CImageGroup* stack, int conversionBits) {
     const BOOL ok = stack->SaveToFile(launchPath, findImageFormat(formatId)->libraryFormat, conversionBits);
     app->EndProgress();
     if (!ok) {
-      ShowMessageBox(SaveFailureMessageId(stack->lastError), MB_OK | MB_ICONEXCLAMATION);
+      ShowSaveError(stack->lastError);
       return FALSE;
     }
     return TRUE;

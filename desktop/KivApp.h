@@ -103,5 +103,3 @@ int ShowMessageBoxText(const char* text, UINT flags = MB_OK, UINT helpId = stati
 // An image that could not be saved, by the image library's error: format
 // unsuitable, disk full, or the general message.
 void ShowSaveError(int error);
-// The message of a failed image save, by the image library's error.
-UINT SaveFailureMessageId(int lastError);

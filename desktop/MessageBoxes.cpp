@@ -16,10 +16,9 @@ int ShowMessageBox(UINT stringId, UINT flags, UINT helpId) {
   return ShowMessageBoxText(text, flags, helpId);
 }
 
-UINT SaveFailureMessageId(int lastError) {
-  if (lastError == -22 || lastError == -21 || lastError == -7) return IDP_FORMAT_UNSUITABLE;
-  return lastError == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED;
-}
-
-void ShowSaveError(int error) { ShowMessageBox(SaveFailureMessageId(error), MB_OK | MB_ICONEXCLAMATION);
+void ShowSaveError(int error) {
+  ShowMessageBox(error == -22 || error == -21 || error == -7 ? IDP_FORMAT_UNSUITABLE
+                 : error == -9                               ? IDP_DISK_FULL
+                                                             : IDP_SAVE_FAILED,
+                 MB_OK | MB_ICONEXCLAMATION);
 }
