@@ -104,7 +104,9 @@ endfunction()
 
 # kest_bench(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
 # A benchmark program; `cmake --build <dir> --target bench` runs them all
-# under Wine and they print their ratios. Never part of the tests.
+# under Wine and they print their ratios. Never part of the tests; the
+# target bench_programs only builds them (tools/test does, so that they
+# keep building).
 function(kest_bench name)
   if(NOT KEST_BUILD_TESTS)
     return()
@@ -115,7 +117,9 @@ function(kest_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/bench)
   if(NOT TARGET bench)
     add_custom_target(bench)
+    add_custom_target(bench_programs)
   endif()
+  add_dependencies(bench_programs ${name})
   add_custom_target(bench_${name}
     COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${KEST_WINEPREFIX} WINEDEBUG=-all KEST_DEVICE=${name}
             ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>

@@ -376,8 +376,8 @@ TW_UINT16 HandleCapability(DsEntryArgs* args) {
   const TW_UINT16 msg = args->message;
   if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT && msg != MSG_SET && msg != MSG_RESET)
     return fail(TWCC_BADPROTOCOL);
+  auto* cap = requiredData<TW_CAPABILITY>(args);
   if (CallGetParameter() != 0 || !paramBlock) return TWRC_FAILURE;
-  auto* cap = static_cast<TW_CAPABILITY*>(args->data);
   const TW_UINT16 result = dispatchCapability(cap, msg);
   if (result != TWRC_SUCCESS) return result;
   if (msg == MSG_SET || msg == MSG_RESET) return CallSetParameter(cap->Cap);

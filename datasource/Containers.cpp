@@ -25,6 +25,32 @@ class LockedBlock {
   void* p;
 };
 
+// The bytes of a global block; 0 when the memory manager does not know it.
+uint64_t blockSize(TW_HANDLE handle) {
+  const SIZE_T size = GlobalSize(static_cast<HGLOBAL>(handle));
+  return size == static_cast<SIZE_T>(-1) ? 0 : size;
+}
+
+// The application's container, read no further than its block reaches: a
+// block that cannot be locked fails the triplet with TWCC_LOWMEMORY, one too
+// short for what its header promises with TWCC_BADVALUE.
+class AppBlock {
+ public:
+  explicit AppBlock(const TW_CAPABILITY* cap) : block(cap->hContainer) {
+    if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
+    size = blockSize(cap->hContainer);
+  }
+  // The block, when it holds at least `bytes` bytes.
+  const uint8_t* need(uint64_t bytes) const {
+    if (bytes > size) throw TripletFailure{TWCC_BADVALUE};
+    return block.data();
+  }
+
+ private:
+  LockedBlock block;
+  uint64_t size = 0;
+};
+
 HGLOBAL allocate(size_t size) {
   HGLOBAL h = GlobalAlloc(GHND, size);
   if (!h) throw TripletFailure{TWCC_LOWMEMORY};
@@ -34,6 +60,27 @@ HGLOBAL allocate(size_t size) {
 void storeItem(uint8_t* at, TW_UINT16 itemType, TW_UINT32 value) {
   std::memcpy(at, &value, ItemSize(itemType) < 4 ? ItemSize(itemType) : 4);
 }
+
+// The bytes loadItem reads for an item of the type.
+uint32_t loadSize(TW_UINT16 itemType) {
+  switch (itemType) {
+    case TWTY_INT8:
+    case TWTY_UINT8:
+      return 1;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+const uint64_t ONEVALUE_ITEM = offsetof(TW_ONEVALUE, Item);
+const uint64_t ENUM_ITEMS = offsetof(TW_ENUMERATION, ItemList);
+
+// Where item `index` of an enumeration starts.
+uint64_t enumItemAt(TW_UINT16 itemType, TW_UINT32 index) { return ENUM_ITEMS + uint64_t(index) * ItemSize(itemType); }
 
 TW_UINT32 loadItem(const uint8_t* at, TW_UINT16 itemType) {
   switch (itemType) {
@@ -132,48 +179,48 @@ void BuildEnumeration(TW_CAPABILITY* cap, const EnumTemplate& header, const std:
 }
 
 TW_UINT32 GetOneValue(const TW_CAPABILITY* cap) {
-  LockedBlock block(cap->hContainer);
-  if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
-  const auto* one = reinterpret_cast<const TW_ONEVALUE*>(block.data());
-  return loadItem(block.data() + offsetof(TW_ONEVALUE, Item), one->ItemType);
+  AppBlock block(cap);
+  const auto* one = reinterpret_cast<const TW_ONEVALUE*>(block.need(ONEVALUE_ITEM));
+  const TW_UINT16 type = one->ItemType;
+  return loadItem(block.need(ONEVALUE_ITEM + loadSize(type)) + ONEVALUE_ITEM, type);
 }
 
 TW_UINT16 GetItemType(const TW_CAPABILITY* cap) {
-  LockedBlock block(cap->hContainer);
-  if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
-  return reinterpret_cast<const TW_ONEVALUE*>(block.data())->ItemType;
+  AppBlock block(cap);
+  return reinterpret_cast<const TW_ONEVALUE*>(block.need(ONEVALUE_ITEM))->ItemType;
 }
 
 bool GetEnumItem(const TW_CAPABILITY* cap, TW_UINT32* out, TW_UINT32 index) {
-  LockedBlock block(cap->hContainer);
-  if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
-  const auto* e = reinterpret_cast<const TW_ENUMERATION*>(block.data());
+  AppBlock block(cap);
+  const auto* e = reinterpret_cast<const TW_ENUMERATION*>(block.need(ENUM_ITEMS));
   if (index >= e->NumItems) return false;
-  *out = loadItem(block.data() + offsetof(TW_ENUMERATION, ItemList) + size_t(index) * ItemSize(e->ItemType),
-                  e->ItemType);
+  const uint64_t at = enumItemAt(e->ItemType, index);
+  *out = loadItem(block.need(at + loadSize(e->ItemType)) + at, e->ItemType);
   return true;
 }
 
 TW_UINT16 GetEnumCurrentIndex(const TW_CAPABILITY* cap) {
   LockedBlock block(cap->hContainer);
-  if (!block.data()) return 0xFFFF;
+  const uint64_t end = offsetof(TW_ENUMERATION, CurrentIndex) + sizeof(TW_UINT32);
+  if (!block.data() || blockSize(cap->hContainer) < end) return 0xFFFF;
   return static_cast<TW_UINT16>(reinterpret_cast<const TW_ENUMERATION*>(block.data())->CurrentIndex);
 }
 
 TW_UINT32 GetEnumCount(const TW_CAPABILITY* cap) {
-  LockedBlock block(cap->hContainer);
-  if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
-  return reinterpret_cast<const TW_ENUMERATION*>(block.data())->NumItems;
+  AppBlock block(cap);
+  return reinterpret_cast<const TW_ENUMERATION*>(block.need(ENUM_ITEMS))->NumItems;
 }
 
 TW_UINT32 CopyAppEnumItems(const TW_CAPABILITY* cap, TW_INT32* list, TW_UINT32 capacity) {
-  LockedBlock block(cap->hContainer);
-  if (!block.data()) throw TripletFailure{TWCC_LOWMEMORY};
-  const auto* e = reinterpret_cast<const TW_ENUMERATION*>(block.data());
+  AppBlock block(cap);
+  const auto* e = reinterpret_cast<const TW_ENUMERATION*>(block.need(ENUM_ITEMS));
+  const TW_UINT16 type = e->ItemType;
   const TW_UINT32 n = e->NumItems < capacity ? e->NumItems : capacity;
-  const TW_UINT32 size = ItemSize(e->ItemType);
-  const uint8_t* at = block.data() + offsetof(TW_ENUMERATION, ItemList);
-  for (TW_UINT32 i = 0; i < n; ++i) list[i] = ItemAsInteger(e->ItemType, loadItem(at + size_t(i) * size, e->ItemType));
+  if (n == 0) return 0;
+  // Every item copied lies inside the block.
+  const uint8_t* at = block.need(enumItemAt(type, n - 1) + loadSize(type)) + ENUM_ITEMS;
+  const TW_UINT32 size = ItemSize(type);
+  for (TW_UINT32 i = 0; i < n; ++i) list[i] = ItemAsInteger(type, loadItem(at + size_t(i) * size, type));
   return n;
 }
 

@@ -38,6 +38,15 @@ TW_UINT16 HandleImageMemXfer(DsEntryArgs* args);
 TW_UINT16 HandleImageNativeXfer(DsEntryArgs* args);
 TW_UINT16 HandleImageFileXfer(DsEntryArgs* args);
 
+// The structure a triplet reads or writes. TWAIN counts a missing one as the
+// application's error: the triplet is refused with TWCC_BADVALUE before it
+// changes anything.
+template <class T>
+T* requiredData(const DsEntryArgs* args) {
+  if (!args->data) throw TripletFailure{TWCC_BADVALUE};
+  return static_cast<T*>(args->data);
+}
+
 // A failed triplet: the condition code is kept for DAT_STATUS.
 inline TW_UINT16 fail(TW_UINT16 condition) {
   conditionCode = condition;

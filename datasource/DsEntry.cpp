@@ -64,9 +64,12 @@ void setConstantIdentity() {
 }
 
 TW_UINT16 OpenSource(DsEntryArgs* args) {
+  // Both identities are needed to keep the connection.
+  const auto* source = requiredData<TW_IDENTITY>(args);
+  if (!args->origin) return fail(TWCC_BADVALUE);
   if (appIdentity.Id == 0) {
     std::memcpy(&appIdentity, args->origin, sizeof appIdentity);
-    if (args->data) std::memcpy(&sourceIdentity, args->data, sizeof sourceIdentity);
+    std::memcpy(&sourceIdentity, source, sizeof sourceIdentity);
   } else {
     // An earlier open of this application failed after its identities were kept.
     conditionCode = TWCC_MAXCONNECTIONS;
@@ -111,6 +114,8 @@ TW_UINT16 EnableSource(TW_USERINTERFACE* ui) {
 TW_UINT16 transfer(DsEntryArgs* args, TW_UINT16 mode) {
   // Image data exists only between MSG_XFERREADY and the end of the transfers.
   if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
+  // A file transfer takes no data; the others hand back the image through it.
+  if (mode != ENGINE_XFER_FILE) requiredData<void>(args);
   const TW_UINT16 result = CallImageXferMsg(mode, args);
   if (result == TWRC_FAILURE) conditionCode = TWCC_OPERATIONERROR;
   return result;
@@ -118,7 +123,7 @@ TW_UINT16 transfer(DsEntryArgs* args, TW_UINT16 mode) {
 
 TW_UINT16 runTriplet(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   if (appIdentity.Id != 0 && (!origin || origin->Id != appIdentity.Id)) return TWRC_FAILURE;
-  if (msg == MSG_PROCESSEVENT) return TWRC_NOTDSEVENT;
+  if (msg == MSG_PROCESSEVENT) return data ? TWRC_NOTDSEVENT : fail(TWCC_BADVALUE);
   DsEntryArgs args{origin, dg, dat, msg, data};
   if (dg == DG_CONTROL) return DispatchTriplet(controlTable, &args);
   if (dg == DG_IMAGE) return DispatchTriplet(imageTable, &args);
@@ -129,10 +134,12 @@ TW_UINT16 runTriplet(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16
 
 TW_UINT16 HandleIdentity(DsEntryArgs* args) {
   switch (args->message) {
-    case MSG_GET:
+    case MSG_GET: {
+      auto* out = requiredData<TW_IDENTITY>(args);
       setConstantIdentity();
-      if (args->data) std::memcpy(args->data, &sourceIdentity, sizeof sourceIdentity);
+      std::memcpy(out, &sourceIdentity, sizeof sourceIdentity);
       return TWRC_SUCCESS;
+    }
     case MSG_OPENDS:
       if (sourceState != STATE_3) return fail(TWCC_SEQERROR);
       return OpenSource(args);
@@ -148,7 +155,7 @@ TW_UINT16 HandleUserInterface(DsEntryArgs* args) {
   switch (args->message) {
     case MSG_ENABLEDS:
       if (sourceState != STATE_4) return fail(TWCC_SEQERROR);
-      return EnableSource(static_cast<TW_USERINTERFACE*>(args->data));
+      return EnableSource(requiredData<TW_USERINTERFACE>(args));
     case MSG_DISABLEDS:
       if (!inState(STATE_5, STATE_6)) return fail(TWCC_SEQERROR);
       if (uiWindow) ShowWindow(uiWindow, SW_HIDE);
@@ -161,7 +168,7 @@ TW_UINT16 HandleUserInterface(DsEntryArgs* args) {
 
 TW_UINT16 HandleStatus(DsEntryArgs* args) {
   if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
-  auto* status = static_cast<TW_STATUS*>(args->data);
+  auto* status = requiredData<TW_STATUS>(args);
   status->ConditionCode = conditionCode;
   status->Reserved = 0;
   conditionCode = TWCC_SUCCESS;
@@ -169,32 +176,28 @@ TW_UINT16 HandleStatus(DsEntryArgs* args) {
 }
 
 TW_UINT16 HandlePendingXfers(DsEntryArgs* args) {
-  auto* pending = static_cast<TW_PENDINGXFERS*>(args->data);
-  TW_UINT16 result;
-  switch (args->message) {
+  const TW_UINT16 msg = args->message;
+  if (msg != MSG_GET && msg != MSG_ENDXFER && msg != MSG_RESET) return fail(TWCC_BADPROTOCOL);
+  if (msg == MSG_GET ? !inState(STATE_4, STATE_6) : sourceState != STATE_6) return fail(TWCC_SEQERROR);
+  auto* pending = requiredData<TW_PENDINGXFERS>(args);
+  TW_UINT16 result = CallGetParameter();
+  if (result != 0) return result;
+  switch (msg) {
     case MSG_GET:
-      if (!inState(STATE_4, STATE_6)) return fail(TWCC_SEQERROR);
-      if ((result = CallGetParameter()) != 0) return result;
       result = CallPendingXferMsg(MSG_GET);
       pending->Count = paramBlock->xferCount;
       return result;
     case MSG_ENDXFER:
-      if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
-      if ((result = CallGetParameter()) != 0) return result;
       sourceState = STATE_6;
       result = CallPendingXferMsg(MSG_ENDXFER);
       pending->Count = paramBlock->xferCount;
       if (paramBlock->xferCount == 0) sourceState = STATE_5;
       return result;
-    case MSG_RESET:
-      if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
-      if ((result = CallGetParameter()) != 0) return result;
+    default:  // MSG_RESET
       sourceState = STATE_5;
       result = CallPendingXferMsg(MSG_RESET);
       pending->Count = 0;
       return result;
-    default:
-      return fail(TWCC_BADPROTOCOL);
   }
 }
 
@@ -203,15 +206,16 @@ TW_UINT16 HandleSetupMemXfer(DsEntryArgs* args) {
   switch (args->message) {
     case MSG_GET:
     case MSG_GETCURRENT:
-    case MSG_GETDEFAULT:
+    case MSG_GETDEFAULT: {
+      auto* setup = requiredData<TW_SETUPMEMXFER>(args);
       if (sourceState == STATE_4) {
-        auto* setup = static_cast<TW_SETUPMEMXFER*>(args->data);
         setup->MinBufSize = 4096;
         setup->MaxBufSize = 0xFFFFFFFF;
         setup->Preferred = 0xFFFF;
         return TWRC_SUCCESS;
       }
       return CallSetupXferMsg(SETUP_MEMORY_SIZES, args);
+    }
     case MSG_SET:
     case MSG_RESET:
       return TWRC_SUCCESS;
@@ -226,8 +230,10 @@ TW_UINT16 HandleSetupFileXfer(DsEntryArgs* args) {
     case MSG_GET:
     case MSG_GETDEFAULT:
     case MSG_RESET:
+      requiredData<TW_SETUPFILEXFER>(args);
       return CallSetupXferMsg(SETUP_FILE_GET, args);
     case MSG_SET:
+      requiredData<TW_SETUPFILEXFER>(args);
       return CallSetupXferMsg(SETUP_FILE_SET, args);
     default:
       return fail(TWCC_BADPROTOCOL);
@@ -241,7 +247,7 @@ TW_UINT16 HandleXferGroup(DsEntryArgs* args) {
     case MSG_GETCURRENT:
     case MSG_GETDEFAULT:
     case MSG_RESET:
-      *static_cast<TW_UINT16*>(args->data) = static_cast<TW_UINT16>(DG_IMAGE);
+      *requiredData<TW_UINT16>(args) = static_cast<TW_UINT16>(DG_IMAGE);
       return TWRC_SUCCESS;
     case MSG_SET:
       return TWRC_SUCCESS;
@@ -253,7 +259,7 @@ TW_UINT16 HandleXferGroup(DsEntryArgs* args) {
 TW_UINT16 HandleImageInfo(DsEntryArgs* args) {
   if (args->message != MSG_GET) return fail(TWCC_BADPROTOCOL);
   if (sourceState != STATE_6) return fail(TWCC_SEQERROR);
-  return CallImageInfoMsg(static_cast<TW_IMAGEINFO*>(args->data));
+  return CallImageInfoMsg(requiredData<TW_IMAGEINFO>(args));
 }
 
 TW_UINT16 HandleImageMemXfer(DsEntryArgs* args) {

@@ -94,6 +94,10 @@ void PhysicalHeightInUnits(TW_FIX32* out, TW_UINT16 units) {
 }
 
 TW_UINT16 HandleImageLayout(DsEntryArgs* args) {
+  // RESET leaves the application's structure alone; the others need one.
+  const TW_UINT16 msg = args->message;
+  if (msg == MSG_GET || msg == MSG_GETCURRENT || msg == MSG_GETDEFAULT || msg == MSG_SET)
+    requiredData<TW_IMAGELAYOUT>(args);
   if (CallGetParameter() != 0 || !paramBlock) return TWRC_FAILURE;
   auto* layout = static_cast<TW_IMAGELAYOUT*>(args->data);
   TwainParamBlock& b = *paramBlock;

@@ -192,3 +192,87 @@ TEST_F(DataSourceTest, UnsupportedAndFailedRequests) {
   EXPECT_EQ(call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
   EXPECT_EQ(status(), TWCC_LOWMEMORY);
 }
+
+namespace {
+
+// An application's container block of exactly `size` bytes (at least the
+// header's), whose header says more than the block holds or just enough.
+struct RawContainer {
+  const char* name;
+  TW_UINT16 cap, conType, itemType;
+  TW_UINT32 numItems;
+  size_t size;
+  TW_UINT16 result, condition;
+};
+
+const size_t ENUM_HEADER = offsetof(TW_ENUMERATION, ItemList);
+
+const RawContainer rawContainers[] = {
+    {"one-value without its item", ICAP_UNITS, TWON_ONEVALUE, TWTY_INT16, 0, 2, TWRC_FAILURE, TWCC_BADVALUE},
+    {"FIX32 one-value cut short", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_FIX32, 0, 4, TWRC_FAILURE, TWCC_BADVALUE},
+    {"one-value without its type", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, 1, TWRC_FAILURE, TWCC_BADVALUE},
+    {"enumeration header cut short", ICAP_XFERMECH, TWON_ENUMERATION, TWTY_UINT16, 1, 10, TWRC_FAILURE,
+     TWCC_BADVALUE},
+    {"enumeration without its items", ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, 1, ENUM_HEADER, TWRC_FAILURE,
+     TWCC_BADVALUE},
+    {"brightness list far longer than its block", ICAP_BRIGHTNESS, TWON_ENUMERATION, TWTY_FIX32, 0x7FFFFFFF,
+     ENUM_HEADER + 4, TWRC_FAILURE, TWCC_BADVALUE},
+    {"pixel types past the block", ICAP_PIXELTYPE, TWON_ENUMERATION, TWTY_UINT16, 3, ENUM_HEADER + 2, TWRC_FAILURE,
+     TWCC_BADVALUE},
+    {"reductions past the block", ICAP_BITDEPTHREDUCTION, TWON_ENUMERATION, TWTY_UINT16, 2, ENUM_HEADER + 2,
+     TWRC_FAILURE, TWCC_BADVALUE},
+    {"string items past the block", ICAP_UNITS, TWON_ENUMERATION, TWTY_STR255, 1, ENUM_HEADER + 1, TWRC_FAILURE,
+     TWCC_BADVALUE},
+    {"threshold without its current index", ICAP_THRESHOLD, TWON_ENUMERATION, TWTY_FIX32, 1, 8, TWRC_FAILURE,
+     TWCC_BADVALUE},
+    // Only the first item is read: a long count over a block that holds it is served.
+    {"units: first item of a long list", ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, 0xFFFFFFFF, ENUM_HEADER + 2,
+     TWRC_SUCCESS, TWCC_SUCCESS},
+    {"an array read as a one-value", CAP_XFERCOUNT, TWON_ARRAY, TWTY_INT16, 0xFFFFFFFF, 6, TWRC_SUCCESS,
+     TWCC_SUCCESS},
+};
+
+}  // namespace
+
+TEST_F(DataSourceTest, ContainersAreReadOnlyAsFarAsTheirBlocks) {
+  for (const RawContainer& c : rawContainers) {
+    SCOPED_TRACE(c.name);
+    enterState(STATE_4);
+    // The header as the application wrote it, then as much as the block holds.
+    uint8_t header[ENUM_HEADER + 2] = {};
+    std::memcpy(header, &c.itemType, 2);
+    std::memcpy(header + 2, &c.numItems, 4);
+    const TW_UINT32 current = 0;
+    std::memcpy(header + 6, &current, 4);
+    HGLOBAL h = GlobalAlloc(GHND, c.size);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(GlobalSize(h), c.size);
+    std::memcpy(GlobalLock(h), header, c.size < sizeof header ? c.size : sizeof header);
+    GlobalUnlock(h);
+    TW_CAPABILITY cap{c.cap, c.conType, h};
+    EXPECT_EQ(call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), c.result);
+    EXPECT_EQ(status(), c.condition);
+    GlobalFree(h);
+  }
+}
+
+TEST_F(DataSourceTest, ContainerItemsRunningIntoUnreadableMemory) {
+  // A brightness list whose header promises 200 items where the page ends
+  // after the fourth (a block the memory manager cannot size): nothing past
+  // the page is read.
+  enterState(STATE_4);
+  auto* pages = static_cast<uint8_t*>(VirtualAlloc(nullptr, 8192, MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(pages, nullptr);
+  DWORD old;
+  ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+  uint8_t* block = pages + 4096 - 32;  // aligned as a fixed block is
+  auto* e = reinterpret_cast<TW_ENUMERATION*>(block);
+  e->ItemType = TWTY_FIX32;
+  e->NumItems = 200;
+  e->CurrentIndex = e->DefaultIndex = 0;
+  std::memset(block + ENUM_HEADER, 0, 32 - ENUM_HEADER);
+  TW_CAPABILITY cap{ICAP_BRIGHTNESS, TWON_ENUMERATION, block};
+  EXPECT_EQ(call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
+  EXPECT_EQ(status(), TWCC_BADVALUE);
+  VirtualFree(pages, 0, MEM_RELEASE);
+}

@@ -11,6 +11,7 @@ NotifyMsgProc notify = nullptr;
 TwainParamBlock block{};
 std::vector<uint16_t> resolutions;
 std::vector<int16_t> brightness, contrast;
+TW_SETUPFILEXFER keptFile{};
 
 // What the engine's TW_GetParameter rebuilds every time (the values the
 // data source stores without an engine counterpart do not survive it).
@@ -102,9 +103,23 @@ TW_UINT16 WINAPI TW_SetImageLayout(TwainParamBlock**) {
   return 0;
 }
 
-TW_UINT16 WINAPI TW_SetupXferMsg(TW_UINT16 mode, DsEntryArgs*) {
+TW_UINT16 WINAPI TW_SetupXferMsg(TW_UINT16 mode, DsEntryArgs* args) {
   ++calls.setupXfer;
   calls.lastSetupMode = mode;
+  // Like the engine, through the application's structure.
+  if (mode == SETUP_MEMORY_SIZES) {
+    auto* setup = static_cast<TW_SETUPMEMXFER*>(args->data);
+    setup->MinBufSize = 608;
+    setup->MaxBufSize = 600 * 800;
+    setup->Preferred = 65400;
+  } else if (mode == SETUP_FILE_SET) {
+    const auto* file = static_cast<const TW_SETUPFILEXFER*>(args->data);
+    std::memcpy(&keptFile, file, sizeof keptFile);
+  } else if (mode == SETUP_FILE_GET) {
+    auto* file = static_cast<TW_SETUPFILEXFER*>(args->data);
+    std::memcpy(file->FileName, keptFile.FileName, sizeof file->FileName);
+    file->Format = keptFile.Format;
+  }
   return 0;
 }
 
@@ -114,9 +129,14 @@ TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info) {
   return 0;
 }
 
-TW_UINT16 WINAPI TW_ImageXferMsg(TW_UINT16 mode, DsEntryArgs*) {
+TW_UINT16 WINAPI TW_ImageXferMsg(TW_UINT16 mode, DsEntryArgs* args) {
   ++calls.imageXfer;
   calls.lastXferMode = mode;
+  // The engine hands the image back through the structure; a file transfer has none.
+  if (mode == ENGINE_XFER_NATIVE)
+    *static_cast<HGLOBAL*>(args->data) = nullptr;
+  else if (mode == ENGINE_XFER_MEMORY)
+    static_cast<TW_IMAGEMEMXFER*>(args->data)->BytesWritten = 0;
   return config.transferResult;
 }
 

@@ -223,3 +223,141 @@ TEST_F(DataSourceTest, TransfersPassTheEnginesModesAndResults) {
     EXPECT_EQ(status(), c.condition);
   }
 }
+
+namespace {
+
+// A triplet that reads or writes the application's structure, in the states
+// that serve it, and what it answers when it gets one.
+struct DataRow {
+  const char* name;
+  TW_UINT32 dg;
+  TW_UINT16 dat, msg;
+  uint32_t low, high;
+  TW_UINT16 served;
+};
+
+const DataRow dataRows[] = {
+    {"IDENTITY GET", DG_CONTROL, DAT_IDENTITY, MSG_GET, 300, 600, TWRC_SUCCESS},
+    {"IDENTITY OPENDS", DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, 300, 300, TWRC_SUCCESS},
+    {"USERINTERFACE ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, 400, 400, TWRC_SUCCESS},
+    {"EVENT PROCESSEVENT", DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, 300, 600, TWRC_NOTDSEVENT},
+    {"STATUS GET", DG_CONTROL, DAT_STATUS, MSG_GET, 300, 600, TWRC_SUCCESS},
+    {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, 400, 600, TWRC_SUCCESS},
+    {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, 600, 600, TWRC_SUCCESS},
+    {"PENDINGXFERS RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, 600, 600, TWRC_SUCCESS},
+    {"SETUPMEMXFER GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, 400, 600, TWRC_SUCCESS},
+    {"SETUPMEMXFER GETCURRENT", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GETCURRENT, 400, 600, TWRC_SUCCESS},
+    {"SETUPMEMXFER GETDEFAULT", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GETDEFAULT, 400, 600, TWRC_SUCCESS},
+    {"SETUPFILEXFER GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, 400, 600, TWRC_SUCCESS},
+    {"SETUPFILEXFER GETDEFAULT", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GETDEFAULT, 400, 600, TWRC_SUCCESS},
+    {"SETUPFILEXFER RESET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, 400, 600, TWRC_SUCCESS},
+    {"SETUPFILEXFER SET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, 400, 600, TWRC_SUCCESS},
+    {"XFERGROUP GET", DG_CONTROL, DAT_XFERGROUP, MSG_GET, 400, 600, TWRC_SUCCESS},
+    {"XFERGROUP GETCURRENT", DG_CONTROL, DAT_XFERGROUP, MSG_GETCURRENT, 400, 600, TWRC_SUCCESS},
+    {"XFERGROUP GETDEFAULT", DG_CONTROL, DAT_XFERGROUP, MSG_GETDEFAULT, 400, 600, TWRC_SUCCESS},
+    {"XFERGROUP RESET", DG_CONTROL, DAT_XFERGROUP, MSG_RESET, 400, 600, TWRC_SUCCESS},
+    {"CAPABILITY GET", DG_CONTROL, DAT_CAPABILITY, MSG_GET, 300, 600, TWRC_SUCCESS},
+    {"CAPABILITY GETCURRENT", DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, 300, 600, TWRC_SUCCESS},
+    {"CAPABILITY GETDEFAULT", DG_CONTROL, DAT_CAPABILITY, MSG_GETDEFAULT, 300, 600, TWRC_SUCCESS},
+    {"CAPABILITY SET", DG_CONTROL, DAT_CAPABILITY, MSG_SET, 300, 600, TWRC_SUCCESS},
+    {"CAPABILITY RESET", DG_CONTROL, DAT_CAPABILITY, MSG_RESET, 300, 600, TWRC_SUCCESS},
+    {"IMAGEINFO GET", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, 600, 600, TWRC_SUCCESS},
+    {"IMAGELAYOUT GET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, 300, 600, TWRC_SUCCESS},
+    {"IMAGELAYOUT GETCURRENT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETCURRENT, 300, 600, TWRC_SUCCESS},
+    {"IMAGELAYOUT GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, 300, 600, TWRC_SUCCESS},
+    {"IMAGELAYOUT SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, 400, 400, TWRC_SUCCESS},
+    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, 600, 600, TWRC_XFERDONE},
+    {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, 600, 600, TWRC_XFERDONE},
+};
+
+// A structure the application could pass for the row; a capability SET or
+// RESET carries a one-value container of the transfer mechanism.
+AnyData goodData(const DataRow& row) {
+  AnyData data{};
+  if (row.dat == DAT_CAPABILITY) {
+    data.cap = TW_CAPABILITY{ICAP_XFERMECH, TWON_DONTCARE16, nullptr};
+    if (row.msg == MSG_SET || row.msg == MSG_RESET) {
+      HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+      auto* one = static_cast<TW_ONEVALUE*>(GlobalLock(h));
+      one->ItemType = TWTY_UINT16;
+      one->Item = TWSX_MEMORY;
+      GlobalUnlock(h);
+      data.cap = TW_CAPABILITY{ICAP_XFERMECH, TWON_ONEVALUE, h};
+    }
+  }
+  if (row.dat == DAT_IMAGELAYOUT && row.msg == MSG_SET) {
+    data.layout.Frame.Right.Whole = 2;
+    data.layout.Frame.Bottom.Whole = 3;
+  }
+  if (row.dat == DAT_SETUPFILEXFER) std::strcpy(data.file.FileName, "C:\\scan.bmp");
+  return data;
+}
+
+}  // namespace
+
+TEST_F(DataSourceTest, EveryTripletThatTakesDataRefusesANullPointer) {
+  for (const DataRow& row : dataRows) {
+    for (uint32_t state = row.low; state <= row.high; state += 100) {
+      SCOPED_TRACE(testing::Message() << row.name << " in state " << state);
+      enterState(state);
+      EXPECT_EQ(call(row.dg, row.dat, row.msg, nullptr), TWRC_FAILURE);
+      EXPECT_EQ(sourceState, state);
+      EXPECT_EQ(appIdentity.Id, state == STATE_3 ? 0u : app.Id) << "no identity is kept";
+      EXPECT_EQ(status(), TWCC_BADVALUE);
+      // Nothing changed: the same triplet with its structure is served.
+      AnyData data = goodData(row);
+      EXPECT_EQ(call(row.dg, row.dat, row.msg, &data), row.served);
+      if (row.dat == DAT_CAPABILITY) {
+        if (data.cap.hContainer) GlobalFree(data.cap.hContainer);
+      }
+    }
+  }
+}
+
+TEST_F(DataSourceTest, TripletsThatTakeNoDataServeANullPointer) {
+  struct Case {
+    const char* name;
+    TW_UINT32 dg;
+    TW_UINT16 dat, msg;
+    uint32_t state, stateAfter;
+    TW_UINT16 served;
+  };
+  const Case cases[] = {
+      {"IDENTITY CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, 500, 300, TWRC_SUCCESS},
+      {"USERINTERFACE DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, 600, 400, TWRC_SUCCESS},
+      {"SETUPMEMXFER SET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_SET, 500, 500, TWRC_SUCCESS},
+      {"XFERGROUP SET", DG_CONTROL, DAT_XFERGROUP, MSG_SET, 400, 400, TWRC_SUCCESS},
+      {"IMAGELAYOUT RESET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, 400, 400, TWRC_SUCCESS},
+      {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, 600, 600, TWRC_XFERDONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enterState(c.state);
+    EXPECT_EQ(call(c.dg, c.dat, c.msg, nullptr), c.served);
+    EXPECT_EQ(sourceState, c.stateAfter);
+    EXPECT_EQ(status(), TWCC_SUCCESS);
+  }
+}
+
+TEST_F(DataSourceTest, NullApplicationIdentity) {
+  // Nobody connected: an open without the application's identity is refused
+  // and keeps nothing; triplets that do not need it are served.
+  TW_IDENTITY source{};
+  source.Id = 5;
+  EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+  EXPECT_EQ(sourceState, STATE_3);
+  EXPECT_EQ(appIdentity.Id, 0u);
+  EXPECT_EQ(status(), TWCC_BADVALUE);
+  TW_IDENTITY id{};
+  EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS);
+
+  // Connected: a caller without an identity is not the application.
+  TW_STATUS s{};
+  TW_PENDINGXFERS pending{};
+  EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_FAILURE);
+  EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &s), TWRC_FAILURE);
+  EXPECT_EQ(sourceState, STATE_4);
+  EXPECT_EQ(appIdentity.Id, app.Id);
+}

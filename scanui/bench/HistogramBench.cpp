@@ -23,7 +23,8 @@ int main() {
   ScanSettings settings{};
   settings.pixelType = PIXEL_TYPE_RGB;
   // Without the library's resources the dialog makes no window; the
-  // histogram needs only its preview.
+  // histogram needs only its preview, which a stand-in serves.
+  previewPaneFactory = [](HBRUSH) -> PreviewPane* { return new PreviewStandIn(); };
   CScannerDialog dialog(nullptr);
   auto* preview = static_cast<PreviewStandIn*>(dialog.Preview());
   preview->SetImage(width, height, PIXEL_TYPE_RGB, pixels);
