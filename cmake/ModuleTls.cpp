@@ -1,15 +1,30 @@
-// Thread-local-storage indexes given back when a library is unloaded.
+// Thread-local-storage indexes and the runtime's own memory given back when
+// a library is unloaded.
 //
 // The threads layer under the C++ runtime, linked statically into every
 // library of the package, takes one TLS index the first time code of the
-// library asks for its thread's record (a thrown exception is enough) and
-// never frees it. A library that is loaded and freed over and over, like
-// the driver for every scanner session, would so use up the process's
-// indexes after about a thousand sessions. The library's own calls of
-// TlsAlloc and TlsFree come here, through the import slots this file
-// defines in place of the system's; whatever is still held is freed when
-// the library is unloaded.
+// library asks for its thread's record (a thrown exception or the first
+// call of a function with a static local is enough) and never frees it. A
+// library that is loaded and freed over and over, like the driver for every
+// scanner session, would so use up the process's indexes after about a
+// thousand sessions. The library's own calls of TlsAlloc and TlsFree come
+// here, through the import slots this file defines in place of the
+// system's; whatever is still held is freed when the library is unloaded.
+//
+// Two more things of the runtime outlive an unload unless given back here:
+// the record the threads layer made for the unloading thread (with a copy
+// of the thread's handle and an event), which it frees only when the thread
+// ends, and the C++ runtime's reserve for throwing exceptions when memory
+// runs out (about 73 KB), which it never frees.
 #include <windows.h>
+
+// The threads layer's callback for thread and process events (its entry in
+// the image's TLS callbacks), and the C++ runtime's release of its reserve.
+extern "C" const PIMAGE_TLS_CALLBACK __xl_f;
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+namespace __gnu_cxx {
+void __freeres();
+}
 
 namespace {
 
@@ -53,8 +68,23 @@ BOOL WINAPI moduleTlsFree(DWORD index) {
   return release ? release(index) : FALSE;
 }
 
+// At process exit the system takes everything back, and other threads,
+// ended where they stood, may hold the locks a release would need.
+bool processEnding() {
+  using Query = BOOLEAN(WINAPI*)();
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlDllShutdownInProgress")));
+  return query && query();
+}
+
 struct ReleaseAtUnload {
   ~ReleaseAtUnload() {
+    if (!processEnding()) {
+      // The thread's record first: the threads layer finds it through its
+      // TLS index, freed below.
+      if (__xl_f) __xl_f(&__ImageBase, DLL_THREAD_DETACH, nullptr);
+      __gnu_cxx::__freeres();
+    }
     TlsFreeProc release = systemTlsFree();
     for (volatile LONG& place : held) {
       const LONG entry = InterlockedExchange(&place, 0);

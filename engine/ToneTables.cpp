@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CurveTables.h"
 #include "JobList.h"
 #include "LibraryUtils.h"
 
@@ -56,15 +57,29 @@ void gamma(float value, BYTE* table, int size) {
   }
 }
 
-// The curve acts on the input side: output = tone(curve(input)).
-void curves(HGLOBAL curveBlock, BYTE* tables, int count, int size) {
-  const BYTE* curve = static_cast<const BYTE*>(GlobalLock(curveBlock));
-  if (!curve) return;
+// The curve acts on the input side: output = tone(curve(input)). A job of
+// 9 bits or more holds 4096-entry curves of 16-bit levels, but its lines
+// arrive with 8 bits per sample: each entry is then the curve sampled at the
+// input's place on the 4096 scale, its level brought back to the table's.
+void curves(HGLOBAL curveBlock, const ScanSettings& s, BYTE* tables, int count, int size) {
+  const BYTE* block = static_cast<const BYTE*>(GlobalLock(curveBlock));
+  if (!block) return;
+  const int curveSize = CurveTableSize(s.bitsPerSample);
   BYTE made[TONE_TABLE_SIZE];
   for (int t = 0; t < count; ++t) {
     BYTE* table = tables + t * size;
-    const BYTE* channelCurve = curve + t * TONE_TABLE_SIZE;
-    for (int i = 0; i < size; ++i) made[i] = table[channelCurve[i] < size ? channelCurve[i] : size - 1];
+    for (int i = 0; i < size; ++i) {
+      int level;
+      if (curveSize == CURVE_TABLE_SMALL) {
+        level = block[t * CURVE_TABLE_SMALL + i];
+      } else {
+        const WORD* curve = reinterpret_cast<const WORD*>(block) + t * CURVE_TABLE_LARGE;
+        const int x = size > 1 ? (i * (CURVE_TABLE_LARGE - 1) + (size - 1) / 2) / (size - 1) : 0;
+        const int y = curve[x] < CURVE_TABLE_LARGE ? curve[x] : CURVE_TABLE_LARGE - 1;
+        level = (y * (size - 1) + (CURVE_TABLE_LARGE - 1) / 2) / (CURVE_TABLE_LARGE - 1);
+      }
+      made[i] = table[level < size ? level : size - 1];
+    }
     std::memcpy(table, made, size);
   }
   GlobalUnlock(curveBlock);
@@ -155,7 +170,7 @@ void BuildToneTable(const ScanSettings* settings, BYTE* tables, HGLOBAL curveBlo
     }
   } else if ((steps & ToneStepCurve) && deep &&
              (s.curveMode == CURVE_MODE_SPLINE || s.curveMode == CURVE_MODE_SEGMENTS) && curveBlock) {
-    curves(curveBlock, tables, count, size);
+    curves(curveBlock, s, tables, count, size);
   }
 }
 

@@ -1,9 +1,12 @@
 // The exports against the emulated scanner: initialisation and start-up
 // registers, capabilities, the line-buffer test, the watch-dog broadcasts,
-// and the guards before a successful initialisation.
+// the guards before a successful initialisation, and what loading and
+// freeing the library leaves behind.
 #include <cstring>
 
 #include "DriverFixture.h"
+// After the Windows header it needs.
+#include <psapi.h>
 
 namespace {
 
@@ -166,4 +169,90 @@ TEST_F(DriverTest, InitSucceedsWithNoScannerLinked) {
   KestSetAttached(TRUE);
   EXPECT_GE(result, 0);
   EXPECT_EQ(initRecord.status, 0);
+}
+
+namespace {
+
+struct Footprint {
+  SIZE_T privateBytes;
+  DWORD handles;
+};
+
+// Wine answers 0 for the private bytes and the handle count of a process:
+// then the committed private pages are added up and the live handles
+// counted one by one.
+SIZE_T committedPrivateBytes() {
+  SIZE_T total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const BYTE* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+       at = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+  }
+  return total;
+}
+
+DWORD liveHandles() {
+  DWORD count = 0, flags;
+  for (ULONG_PTR value = 4; value < 0x10000; value += 4)
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  return count;
+}
+
+Footprint footprint() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                       sizeof counters);
+  DWORD handles = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  return {counters.PrivateUsage ? counters.PrivateUsage : committedPrivateBytes(),
+          handles ? handles : liveHandles()};
+}
+
+}  // namespace
+
+// The engine loads and frees the driver for every scanner session: whatever
+// a load and an initialisation take, the unload gives back.
+TEST_F(DriverTest, LoadInitFreeCyclesKeepNeitherMemoryNorHandles) {
+  const std::string path = kestFolder() + "\\VEMOA4.dll";
+  FreeLibrary(driver);
+  driver = nullptr;
+  auto cycle = [&](bool initialise) {
+    driver = LoadLibraryA(path.c_str());
+    ASSERT_NE(driver, nullptr);
+    if (initialise) {
+      ASSERT_EQ(init(), 0);
+    }
+    FreeLibrary(driver);
+    driver = nullptr;
+  };
+  for (bool initialise : {false, true}) {
+    SCOPED_TRACE(initialise ? "load, init, free" : "load, free");
+    // The first rounds settle what the system keeps once for good.
+    for (int i = 0; i < 20; ++i) cycle(initialise);
+    const int cycles = 500;
+    const Footprint before = footprint();
+    for (int i = 0; i < cycles; ++i) {
+      cycle(initialise);
+      if (HasFatalFailure()) return;
+    }
+    const Footprint after = footprint();
+    const double bytesPerCycle = (double(after.privateBytes) - double(before.privateBytes)) / cycles;
+    const int handles = int(after.handles) - int(before.handles);
+    // The threads layer keeps a few hundred bytes a cycle that nothing
+    // gives back: its spare thread records.
+    EXPECT_LT(bytesPerCycle, 2048.0) << before.privateBytes << " -> " << after.privateBytes << " bytes";
+    EXPECT_LE(handles, 5) << before.handles << " -> " << after.handles << " handles";
+  }
+  // And the driver still scans.
+  driver = LoadLibraryA(path.c_str());
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(init(), 0);
+  loadSheet(8.5, 2, 255, 255, 255);
+  const DriverScanParams s = scan(100, false, 0, 0, 1000, 1000);
+  ASSERT_EQ(s.status, DRV_STATUS_SCAN_READY);
+  int16_t status = 0;
+  EXPECT_EQ(readPage(s, 20, &status).size(), size_t(s.pixelsPerLine) * s.lineCount);
+  EXPECT_EQ(status, DRV_STATUS_PAGE_DONE);
+  endScan();
 }

@@ -236,6 +236,25 @@ TEST_F(ToneTablesTest, CurvesActOnTheInputSide) {
   theJobList = nullptr;
 }
 
+// A job of 12 bits holds 4096-entry curves; its 8-bit tables sample them.
+TEST_F(ToneTablesTest, TwelveBitCurvesAreSampledForTheEightBitTables) {
+  CJobList list;
+  theJobList = &list;
+  CJobFile* job = list.GetCurrentJob();
+  ASSERT_NE(job, nullptr);
+  ScanSettings& s = *job->GetSettings();
+  s.bitsPerSample = 12;
+  s.curveMode = CURVE_MODE_SEGMENTS;
+  CHandleList* master = GetCurveList(s, CHANNEL_MASTER);
+  master->DeleteAll();
+  master->AddHandle(0, 4095);
+  master->AddHandle(4095, 0);
+  CJobList::BuildSegmentTable(list.GetCurveTables(), CHANNEL_MASTER, master, 4096);
+  currentSettings = &s;
+  EXPECT_EQ(buildMaster(), mapped([](int i) { return 255 - i; }));
+  theJobList = nullptr;
+}
+
 TEST_F(ToneTablesTest, CurveDialogBuildsOneChannelWithTheCurveStepAlone) {
   settings.curveMode = CURVE_MODE_GAMMA;
   settings.gamma[3] = 0.5f;

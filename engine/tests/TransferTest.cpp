@@ -1,6 +1,10 @@
 #include <objbase.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "DecodeImage.h"
+#include "HandleList.h"
 #include "ImageTransfers.h"
 #include "ScanTestSupport.h"
 #include "ToneTables.h"
@@ -70,6 +74,58 @@ TEST_F(Transfer, ToneSettingsOfTheJobChangeThePixelsAsTheTablesSay) {
     ASSERT_EQ(h.biWidth, 120);
     EXPECT_EQ(rows[0], table[level]) << c.brightness << " " << c.contrast << " " << c.shadow;
     EXPECT_EQ(rows[h.biSizeImage - 1], table[level]);
+  }
+}
+
+// A job of 12 bits holds its curves as 4096-entry tables but is delivered
+// with 8 bits per sample: its pixels follow its curve as closely as those
+// of the same curve on an 8-bit job.
+TEST_F(Transfer, TwelveBitJobsFollowTheirCurveLikeEightBitJobs) {
+  // Sixteen bands from black to white.
+  std::vector<SheetPatch> bands;
+  for (int k = 0; k < 16; ++k) {
+    const uint8_t level = uint8_t(k * 17);
+    bands.push_back({k * 0.25, 0, (k + 1) * 0.25, 2, level, level, level});
+  }
+  open();
+  // The master curve through (51, 204) on the 8-bit scale, the same point
+  // (819, 3276) on the 4096 one; none is the identity line.
+  auto scan = [&](int bits, int16_t mode, bool identity) {
+    if (!KestSheetCount()) EXPECT_TRUE(loadTestSheet(4, 2, 255, 255, 255, bands)) << KestLastError();
+    greyJob(100, 0, 500, 4000, 600, uint16_t(bits));
+    currentSettings->curveMode = mode;
+    const bool wide = bits > 8;
+    const int top = wide ? 4095 : 255;
+    CHandleList* master = GetCurveList(*currentSettings, CHANNEL_MASTER);
+    master->DeleteAll();
+    master->AddHandle(0, 0);
+    if (!identity) master->AddHandle(wide ? 819 : 51, wide ? 3276 : 204);
+    master->AddHandle(top, top);
+    if (mode == CURVE_MODE_SPLINE) {
+      CJobList::BuildSplineTable(theJobList->GetCurveTables(), CHANNEL_MASTER, master, top + 1);
+    } else {
+      CJobList::BuildSegmentTable(theJobList->GetCurveTables(), CHANNEL_MASTER, master, top + 1);
+    }
+    EXPECT_EQ(enable(), 1u);
+    BITMAPINFOHEADER h;
+    std::vector<uint8_t> rows = nativeRows(h);
+    EXPECT_EQ(h.biBitCount, 8);
+    return rows;
+  };
+  const std::vector<uint8_t> plain = scan(8, CURVE_MODE_SEGMENTS, true);
+  for (int16_t mode : {int16_t(CURVE_MODE_SEGMENTS), int16_t(CURVE_MODE_SPLINE)}) {
+    SCOPED_TRACE(mode);
+    const std::vector<uint8_t> eight = scan(8, mode, false);
+    const std::vector<uint8_t> twelve = scan(12, mode, false);
+    ASSERT_EQ(eight.size(), plain.size());
+    ASSERT_EQ(twelve.size(), plain.size());
+    int changed = 0, worst = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      changed = std::max(changed, std::abs(eight[i] - plain[i]));
+      worst = std::max(worst, std::abs(eight[i] - twelve[i]));
+    }
+    EXPECT_GT(changed, 40);
+    EXPECT_LE(worst, 1);
   }
 }
 
