@@ -208,7 +208,8 @@ void CPreviewWnd::OnPaint() {
       const int remX = active->visible.left % zoom, remY = active->visible.top % zoom;
       const POINT origin = {imageRect.left - remX, imageRect.top - remY};
       const POINT scroll = {active->visible.left - remX, active->visible.top - remY};
-      RECT destination = {0, 0, imageRect.right - imageRect.left + 1 + remX, imageRect.bottom - imageRect.top + 1 + remY};
+      RECT destination = {0, 0, imageRect.right - imageRect.left + 1 + remX,
+                          imageRect.bottom - imageRect.top + 1 + remY};
       if (zoom > 1) {
         auto whole = [this](LONG v, LONG room) { return std::min<LONG>((v + zoom - 1) / zoom * zoom, room); };
         destination.right = whole(destination.right, imageWidthZoomed() - scroll.x);

@@ -3,7 +3,9 @@
 // preview, and what the title dialog's thumbnail shows of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "JobList.h"
 #include "JobManagerDlg.h"
