@@ -1,8 +1,12 @@
 #include "ScanSettings.h"
 
+#include <cstring>
+
 #include "DeviceType.h"
 
 void SetDefaultSettings(ScanSettings* s) {
+  // The record goes into job files whole: the fields nobody sets are zero.
+  std::memset(s, 0, sizeof *s);
   s->imageType = IMAGE_TYPE_GRAY;
   s->pixelType = PIXEL_TYPE_ONE_CHANNEL;
   s->bitsPerSample = 8;

@@ -86,6 +86,6 @@ KEST_OFFSET(ScanSettings, curves, 146, 146);
 KEST_OFFSET(ScanSettings, curveMode, 162, 162);
 
 // Fills every field with its default, the frame by the current device type;
-// curves none; reserved3 and reserved6 are left as they are. Defined by the
-// engine.
+// curves none; the fields without a default (reserved3, reserved6) zero.
+// Defined by the engine.
 void SetDefaultSettings(ScanSettings* settings);

@@ -84,7 +84,7 @@ void CJobManagerDlg::OnDoubleClick() {
 }
 
 void CJobManagerDlg::OnNewJob() {
-  ScanSettings settings;
+  ScanSettings settings = {};
   SetDefaultSettings(&settings);
   owner.AddJob(&settings);
   owner.RefreshToolWindows();

@@ -24,7 +24,8 @@ class JobWindowOwner {
   virtual int GetPreviewFrame(RECT* out, const ScanSettings* settings) = 0;
   // The preview image's size, 0 x 0 without one.
   virtual SIZE PreviewImageSize() = 0;
-  // width pixels of preview line y from pixel x on, into out.
+  // width pixels of preview line y from pixel x on, into out, as the
+  // preview shows them (rendered with the current settings).
   virtual void ReadPreviewRegion(int y, int x, int width, BYTE* out) = 0;
   // The scanner dialog's window.
   virtual HWND MainWindow() = 0;

@@ -162,19 +162,11 @@ void CPreviewWnd::SetImage(HGLOBAL image, const DriverScanParams& scan) {
   }
   frameClient = AreaToClient(frameArea);
   UpdateCursorInfo(0, 0);
+  // The unprocessed copy comes from the image handed in, which is not
+  // rendered yet: "PREV.SRC" may still hold an older prescan when it could
+  // not be written.
   freeBlock(rawImage);
-  if (active == &fullPage) {
-    const DriverScanParams saved = scanRecord;
-    rawImage = LoadWorkFile(ownerOf(this));
-    const bool same = scanRecord.pixelsPerLine == rec.width && scanRecord.lineCount == rec.height &&
-                      channelsOf(scanRecord.pixelType) == rec.bytesPerPixel;
-    scanRecord = saved;
-    // Without a work file of this image the image as it is serves as the copy.
-    if (!rawImage || !same) {
-      freeBlock(rawImage);
-      rawImage = duplicate(image);
-    }
-  }
+  if (active == &fullPage) rawImage = duplicate(image);
 }
 
 void CPreviewWnd::RenderPreview() {
@@ -204,10 +196,14 @@ void CPreviewWnd::RenderPreview() {
 }
 
 BOOL CPreviewWnd::ReadRegion(int x, int y, int w, int h, BYTE* destination) {
+  if (!hasImage()) return FALSE;
+  return readRows(rawImage ? rawImage : active->image, x, y, w, h, destination);
+}
+
+BOOL CPreviewWnd::readRows(HGLOBAL source, int x, int y, int w, int h, BYTE* destination) const {
   if (!hasImage() || !destination) return FALSE;
   const PreviewImageRecord& rec = *active;
   if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > rec.width || y + h > rec.height) return FALSE;
-  HGLOBAL source = rawImage ? rawImage : rec.image;
   const uint8_t* p = static_cast<const uint8_t*>(::GlobalLock(source));
   if (!p) return FALSE;
   const size_t bpp = rec.bytesPerPixel, line = size_t(rec.width) * bpp;
@@ -218,6 +214,10 @@ BOOL CPreviewWnd::ReadRegion(int x, int y, int w, int h, BYTE* destination) {
 }
 
 void CPreviewWnd::ReadRegion(int y, int x, int width, BYTE* out) { ReadRegion(x, y, width, 1, out); }
+
+void CPreviewWnd::ReadShownRegion(int y, int x, int width, BYTE* out) {
+  if (hasImage()) readRows(active->image, x, y, width, 1, out);
+}
 
 BOOL CPreviewWnd::Prescan() {
   struct FlagReset {

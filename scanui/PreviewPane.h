@@ -36,8 +36,12 @@ class PreviewPane {
   virtual int JobFrameToPreview(RECT* out, const ScanSettings* settings) = 0;
   // The preview image's size in pixels (0 x 0 without one).
   virtual SIZE ImageSize() const = 0;
-  // Copies width pixels of image line y, from pixel x on, into out.
+  // Copies width pixels of line y of the unprocessed prescan, from pixel x
+  // on, into out.
   virtual void ReadRegion(int y, int x, int width, BYTE* out) = 0;
+  // The same from the image as it is shown: rendered with the current
+  // settings' tone tables, threshold or halftone.
+  virtual void ReadShownRegion(int y, int x, int width, BYTE* out) = 0;
   // The resolution at which the whole scan area fits the window.
   virtual WORD GetFitResolution() = 0;
 };

@@ -106,7 +106,7 @@ void CPreviewWnd::SetPaperPreset(int index) {
     currentSettings->frameBottom = static_cast<uint16_t>(frameArea.bottom);
   }
   frameClient = AreaToClient(frameArea);
-  DrawJobFrames();
+  drawJobFramesNow();
   if (CScannerDialog* d = dialog()) d->UpdateScanInfo();
   Refresh(FALSE);
 }

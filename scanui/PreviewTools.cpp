@@ -285,8 +285,10 @@ void CPreviewWnd::OnLButtonUp(UINT, CPoint) {
   if (tool == PREVIEW_TOOL_FRAME) {
     HDC dc = ::GetDC(m_hWnd);
     if (!jobPicked) {
-      if (frameClient.right != frameClient.left || frameClient.bottom != frameClient.top) {
-        DrawRubberFrame(dc, frameClient, imageRect);
+      DrawRubberFrame(dc, frameClient, imageRect);
+      // A frame without width or height (a click, or a straight drag) is no
+      // scan area: the stored frame stays.
+      if (frameClient.right != frameClient.left && frameClient.bottom != frameClient.top) {
         StoreFrame();
       } else {
         frameClient = AreaToClient(frameArea);
@@ -301,7 +303,7 @@ void CPreviewWnd::OnLButtonUp(UINT, CPoint) {
       }
     }
     ::ReleaseDC(m_hWnd, dc);
-    DrawJobFrames();
+    drawJobFramesNow();
     DetectPaperPreset();
     if (d) d->UpdateScanInfo();
     Refresh(FALSE);

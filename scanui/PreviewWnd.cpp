@@ -200,10 +200,25 @@ void CPreviewWnd::OnPaint() {
     if (pixels) {
       const uint16_t bits = active->pixelType == PIXEL_TYPE_RGB ? 24 : 8;
       WinADisplayImg(bits, active->width, active->height, pixels);
-      const POINT origin = {imageRect.left, imageRect.top};
-      const POINT scroll = {active->visible.left, active->visible.top};
-      const RECT destination = {0, 0, imageRect.right - imageRect.left + 1, imageRect.bottom - imageRect.top + 1};
+      // Magnified, the display library draws whole image pixels from the
+      // scroll position on: the picture starts at the image pixel that holds
+      // the scroll position, left of and above the image rectangle by the
+      // remainder (clipped off), and covers the view to its last row and
+      // column without running past the image.
+      const int remX = active->visible.left % zoom, remY = active->visible.top % zoom;
+      const POINT origin = {imageRect.left - remX, imageRect.top - remY};
+      const POINT scroll = {active->visible.left - remX, active->visible.top - remY};
+      RECT destination = {0, 0, imageRect.right - imageRect.left + 1 + remX,
+                          imageRect.bottom - imageRect.top + 1 + remY};
+      if (zoom > 1) {
+        auto whole = [this](LONG v, LONG room) { return std::min<LONG>((v + zoom - 1) / zoom * zoom, room); };
+        destination.right = whole(destination.right, imageWidthZoomed() - scroll.x);
+        destination.bottom = whole(destination.bottom, imageHeightZoomed() - scroll.y);
+      }
+      const int saved = ::SaveDC(dc);
+      ::IntersectClipRect(dc, imageRect.left, imageRect.top, imageRect.right + 1, imageRect.bottom + 1);
       WinBDisplayImg(dc, &origin, &scroll, &destination, zoom);
+      ::RestoreDC(dc, saved);
       WinCDisplayImg();
       if (!frameDragging) {
         drawJobFrames(dc);
@@ -231,7 +246,17 @@ void CPreviewWnd::drawJobFrames(HDC dc) {
   }
 }
 
+// The other jobs' frames are drawn in fixed colours, which drawing again
+// cannot take back: the frame of a job that was removed, or whose frame
+// changed, only leaves with a repaint of the image.
 void CPreviewWnd::DrawJobFrames() {
+  if (!m_hWnd || !hasImage()) return;
+  const RECT r = {imageRect.left, imageRect.top, imageRect.right + 1, imageRect.bottom + 1};
+  InvalidateRect(&r, FALSE);
+  UpdateWindow();
+}
+
+void CPreviewWnd::drawJobFramesNow() {
   if (!m_hWnd) return;
   HDC dc = ::GetDC(m_hWnd);
   drawJobFrames(dc);
@@ -400,17 +425,28 @@ void CPreviewWnd::layoutAxis(LayoutAxis axis, int extent, int view, int ruler, i
   SetScrollPos(axis.bar, axis.visibleStart, redraw);
 }
 
+// The view is the client area right of and below the rulers; the scroll
+// bars take client space as they come and go, so the layout is made again
+// until the client area holds still. The image rectangle and the visible
+// rectangle end at the view's last row and column (inclusive), so that the
+// image's last row and column can be scrolled into view.
 void CPreviewWnd::UpdateScrollLayout(BOOL redraw) {
   if (!m_hWnd || !active) return;
   PreviewImageRecord& rec = *active;
-  RECT w;
-  GetWindowRect(&w);
   const int rx = rulerX(), ry = rulerY();
-  const int cw = (w.right - w.left) - rx, ch = (w.bottom - w.top) - ry;
-  layoutAxis(LayoutAxis{imageRect.top, imageRect.bottom, rec.visible.top, rec.visible.bottom, SB_VERT},
-             rec.height * zoom, ch, ry, 1, redraw);
-  layoutAxis(LayoutAxis{imageRect.left, imageRect.right, rec.visible.left, rec.visible.right, SB_HORZ},
-             rec.width * zoom, cw, rx, 0, redraw);
+  RECT client;
+  GetClientRect(&client);
+  for (int pass = 0; pass < 3; ++pass) {
+    const int cw = client.right - rx - 1, ch = client.bottom - ry - 1;
+    layoutAxis(LayoutAxis{imageRect.top, imageRect.bottom, rec.visible.top, rec.visible.bottom, SB_VERT},
+               rec.height * zoom, ch, ry, 1, redraw);
+    layoutAxis(LayoutAxis{imageRect.left, imageRect.right, rec.visible.left, rec.visible.right, SB_HORZ},
+               rec.width * zoom, cw, rx, 0, redraw);
+    RECT now;
+    GetClientRect(&now);
+    if (::EqualRect(&now, &client)) break;
+    client = now;
+  }
 }
 
 void CPreviewWnd::scrollBy(int dx, int dy) {

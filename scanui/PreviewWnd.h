@@ -84,6 +84,7 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   int JobFrameToPreview(RECT* out, const ScanSettings* settings) override;
   SIZE ImageSize() const override;
   void ReadRegion(int y, int x, int width, BYTE* out) override;
+  void ReadShownRegion(int y, int x, int width, BYTE* out) override;
   WORD GetFitResolution() override;
 
   // PreviewLink
@@ -176,6 +177,8 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   int imageHeightZoomed() const { return active->height * zoom; }
   void drawCurrentFrame(HDC dc);
   void drawJobFrames(HDC dc);
+  // The job frames drawn over what is on screen, without a repaint.
+  void drawJobFramesNow();
   void scrollBy(int dx, int dy);
   void layoutAxis(LayoutAxis axis, int extent, int view, int ruler, int slack, BOOL redraw);
   void scrollRequest(bool vertical, UINT code, UINT position);
@@ -185,6 +188,7 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   CScannerDialog* dialog() const;
   void moveDrag(UINT flags, POINT point, POINT step);
   void RenderPreview();
+  BOOL readRows(HGLOBAL source, int x, int y, int w, int h, BYTE* destination) const;
 
   HBRUSH backgroundBrush;
   POINT labelPlace;

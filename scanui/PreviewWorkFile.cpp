@@ -44,8 +44,8 @@ PreviewFileHeader MakePreviewHeader(const DriverScanParams& scan, uint16_t devic
   return header;
 }
 
-uint32_t PreviewImageBytes(const PreviewFileHeader& header) {
-  return uint32_t(header.pixelsPerLine) * header.lineCount * channelsOf(header.pixelType);
+uint64_t PreviewImageBytes(const PreviewFileHeader& header) {
+  return uint64_t(header.pixelsPerLine) * header.lineCount * channelsOf(header.pixelType);
 }
 
 bool IsUsablePreviewHeader(const PreviewFileHeader& header, uint64_t fileSize) {
@@ -53,7 +53,8 @@ bool IsUsablePreviewHeader(const PreviewFileHeader& header, uint64_t fileSize) {
   if (header.pixelType != PIXEL_TYPE_ONE_CHANNEL && header.pixelType != PIXEL_TYPE_RGB) return false;
   if (header.bitsPerSample != 8 || header.pixelsPerLine == 0 || header.lineCount == 0) return false;
   if (header.areaRight <= header.areaLeft || header.areaBottom <= header.areaTop) return false;
-  return fileSize >= sizeof header + uint64_t(PreviewImageBytes(header));
+  const uint64_t bytes = PreviewImageBytes(header);
+  return bytes <= MAXDWORD && fileSize >= sizeof header + bytes;
 }
 
 std::string PreviewWorkFilePath(UINT nameId) {
@@ -66,9 +67,10 @@ std::string PreviewWorkFilePath(UINT nameId) {
 
 bool SaveWorkFile(HWND owner, UINT nameId, const uint8_t* pixels) {
   const PreviewFileHeader header = MakePreviewHeader(scanRecord, GetDeviceType());
-  const uint32_t bytes = PreviewImageBytes(header);
+  const uint64_t size = PreviewImageBytes(header);
+  const DWORD bytes = static_cast<DWORD>(size);
   bool written = false;
-  {
+  if (size <= MAXDWORD) {
     FileHandle file(::CreateFileA(PreviewWorkFilePath(nameId).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD done = 0, imageDone = 0;
@@ -90,7 +92,7 @@ HGLOBAL LoadWorkFile(HWND owner) {
   if (header.scannerType != GetDeviceType()) return nullptr;
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(file.h, &size) || !IsUsablePreviewHeader(header, uint64_t(size.QuadPart))) return nullptr;
-  const uint32_t bytes = PreviewImageBytes(header);
+  const DWORD bytes = static_cast<DWORD>(PreviewImageBytes(header));
   HGLOBAL block = GlobalAllocOrWarn(owner, GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
   if (!block) return nullptr;
   void* pixels = ::GlobalLock(block);

@@ -39,11 +39,13 @@ KEST_OFFSET(PreviewFileHeader, lineCount, 62, 62);
 
 // The header of the scan record's image, made by a scanner of deviceType.
 PreviewFileHeader MakePreviewHeader(const DriverScanParams& scan, uint16_t deviceType);
-// The bytes of the rows the header describes.
-uint32_t PreviewImageBytes(const PreviewFileHeader& header);
+// The bytes of the rows the header describes (up to 65535 x 65535 x 3, so
+// counted in 64 bits).
+uint64_t PreviewImageBytes(const PreviewFileHeader& header);
 // Whether a header read from a file of fileSize bytes describes an image
 // the preview can show: the header size, one or three 8-bit channels, rows
-// and columns, an area, and all its rows present.
+// and columns, an area, all its rows present, and few enough bytes for one
+// block and one read.
 bool IsUsablePreviewHeader(const PreviewFileHeader& header, uint64_t fileSize);
 // The work folder and the file name of string id.
 std::string PreviewWorkFilePath(UINT nameId);

@@ -160,7 +160,9 @@ int CScannerDialog::GetPreviewFrame(RECT* out, const ScanSettings* settings) {
 
 SIZE CScannerDialog::PreviewImageSize() { return preview->ImageSize(); }
 
-void CScannerDialog::ReadPreviewRegion(int y, int x, int width, BYTE* out) { preview->ReadRegion(y, x, width, out); }
+void CScannerDialog::ReadPreviewRegion(int y, int x, int width, BYTE* out) {
+  preview->ReadShownRegion(y, x, width, out);
+}
 
 WORD CScannerDialog::GetPreviewResolution() { return preview->GetFitResolution(); }
 

@@ -95,8 +95,9 @@ TEST_F(JobListTest, DefaultSettingsFollowTheDeviceType) {
     EXPECT_EQ(s.frameTop, c.top);
     EXPECT_EQ(s.frameRight, c.right);
     EXPECT_EQ(s.frameBottom, c.bottom);
-    EXPECT_EQ(s.reserved3, 0xABAB);  // left alone
-    EXPECT_EQ(s.reserved6, 0xABAB);
+    // Fields without a default are zero, not what the record held.
+    EXPECT_EQ(s.reserved3, 0);
+    EXPECT_EQ(s.reserved6, 0);
     EXPECT_EQ(s.material, 1);
     EXPECT_EQ(s.reserved1, 2000);
     EXPECT_EQ(s.gamma[4], 1.0f);
@@ -105,6 +106,27 @@ TEST_F(JobListTest, DefaultSettingsFollowTheDeviceType) {
     EXPECT_EQ(s.curves[2], 0u);
     EXPECT_EQ(s.curveMode, 0);
   }
+}
+
+TEST_F(JobListTest, ANewJobOfDefaultsWritesNoBytesItWasNotGiven) {
+  {
+    CJobList list;
+    ScanSettings s;
+    std::memset(&s, 0xCD, sizeof s);
+    SetDefaultSettings(&s);
+    CJobFile* added = list.NewJob(&s, -1, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(name(added), "tarv01.job");
+  }
+  const Bytes bytes = TempFolder::readFile(job("tarv01.job"));
+  ASSERT_EQ(bytes.size(), 318u);
+  // The record's fields that nothing sets: reserved3 at 26, reserved6 at 142.
+  EXPECT_EQ(ReadU16(bytes, 82 + 26), 0);
+  EXPECT_EQ(ReadU16(bytes, 82 + 142), 0);
+  // No byte of the head but the curve-list keys (146..161 of the record) is
+  // the filler.
+  EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 82 + 146, 0xCD), 0);
+  EXPECT_EQ(std::count(bytes.begin() + 82 + 162, bytes.begin() + 254, 0xCD), 0);
 }
 
 TEST_F(JobListTest, JobFileNamesRunOutAfterNinetyNine) {

@@ -71,6 +71,43 @@ TEST_F(PreviewSessionTest, ACornerDraggedAcrossItsAnchorBecomesTheOppositeCorner
   }
 }
 
+TEST_F(PreviewSessionTest, AStraightDragOrAnEdgeDraggedOntoItsOppositeKeepsTheStoredFrame) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  const RECT area = {2000, 2000, 5000, 6000};
+  const RECT& r = p.imageRect;
+  const POINT at = {r.left + (r.right - r.left) * 3 / 4, r.top + (r.bottom - r.top) * 3 / 4};
+  // New frames outside the current one, and edges dragged onto the
+  // opposite edge.
+  const struct {
+    const char* name;
+    bool edge;
+    int dx, dy;
+  } cases[] = {{"across", false, 40, 0}, {"down", false, 0, 40}, {"leftwards", false, -40, 0},
+               {"left edge onto the right one", true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    currentSettings->frameLeft = area.left;
+    currentSettings->frameTop = area.top;
+    currentSettings->frameRight = area.right;
+    currentSettings->frameBottom = area.bottom;
+    p.SetFrameArea(area.left, area.top, area.right, area.bottom);
+    if (c.edge) {
+      const RECT f = p.frameClient;
+      drag(POINT{f.left, (f.top + f.bottom) / 2}, POINT{f.right, (f.top + f.bottom) / 2});
+    } else {
+      drag(at, POINT{at.x + c.dx, at.y + c.dy});
+    }
+    const RECT stored = settingsFrame();
+    EXPECT_TRUE(EqualRect(&stored, &area)) << stored.left << " " << stored.top << " " << stored.right << " "
+                                           << stored.bottom;
+    EXPECT_TRUE(EqualRect(&p.frameArea, &area));
+    const RECT mapped = p.AreaToClient(area);
+    EXPECT_TRUE(EqualRect(&p.frameClient, &mapped));
+    EXPECT_EQ(p.dragging, 0u);
+  }
+}
+
 TEST_F(PreviewSessionTest, AMouseMoveOverThePreviewRedrawsOnlyTheCursorAndColourLines) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);

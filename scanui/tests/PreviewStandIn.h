@@ -38,6 +38,8 @@ class PreviewStandIn : public CWnd, public PreviewPane {
   int JobFrameToPreview(RECT* out, const ScanSettings* settings) override;
   SIZE ImageSize() const override { return SIZE{imageWidth, imageHeight}; }
   void ReadRegion(int y, int x, int width, BYTE* out) override;
+  // The stand-in renders nothing: it shows its image as it is.
+  void ReadShownRegion(int y, int x, int width, BYTE* out) override { ReadRegion(y, x, width, out); }
   WORD GetFitResolution() override { return 50; }
 
   // A preview image of the given pixel type (1 one channel, else three).

@@ -198,6 +198,30 @@ TEST(PreviewRulers, OriginsOfAnAreaNotStartingAtZeroAreFormedIn32Bits) {
   EXPECT_EQ(last, first + 159);
 }
 
+TEST(PreviewWorkFiles, TheHeaderCheckCountsTheImageIn64BitsAgainstTheFileSize) {
+  PreviewFileHeader h = {};
+  h.headerSize = 64;
+  h.pixelType = 14;
+  h.bitsPerSample = 8;
+  h.areaRight = 8499;
+  h.areaBottom = 11499;
+  const struct {
+    uint16_t width, height;
+    uint64_t fileSize;
+    bool usable;
+  } cases[] = {{65535, 21846, 64 + 65534, false},          // 32-bit product wraps to 65534
+               {65535, 21846, 64 + 4295032830ull, false},  // one read cannot take it
+               {65535, 65535, 64 + 12884705280ull, false},
+               {20, 30, 64 + 1800, true},
+               {20, 30, 64 + 1799, false}};
+  for (const auto& c : cases) {
+    h.pixelsPerLine = c.width;
+    h.lineCount = c.height;
+    EXPECT_EQ(PreviewImageBytes(h), uint64_t(c.width) * c.height * 3);
+    EXPECT_EQ(IsUsablePreviewHeader(h, c.fileSize), c.usable) << c.width << "x" << c.height << " " << c.fileSize;
+  }
+}
+
 // --- the window in a scanner session ----------------------------------------
 
 TEST_F(PreviewSessionTest, ThePreviewAreaIsClampedThroughTheSettingsFile) {
@@ -262,7 +286,9 @@ TEST_F(PreviewSessionTest, AFreshWorkFolderGetsAWhitePageInBothWorkFiles) {
 }
 
 TEST_F(PreviewSessionTest, AWorkFileOfAnotherScannerOrAnUnusableOneIsReplacedByTheWhitePage) {
-  for (int variant = 0; variant < 3; ++variant) {
+  // 3: 65535 x 21846 colour pixels are 4295032830 bytes, 65534 when counted
+  // in 32 bits; the file holds only those.
+  for (int variant = 0; variant < 4; ++variant) {
     SCOPED_TRACE(variant);
     PreviewFileHeader h = {};
     h.headerSize = 64;
@@ -278,6 +304,12 @@ TEST_F(PreviewSessionTest, AWorkFileOfAnotherScannerOrAnUnusableOneIsReplacedByT
     if (variant == 1) h.pixelType = 3;
     std::vector<uint8_t> bytes(64 + 20 * 30, 0x40);
     if (variant == 2) bytes.resize(64 + 100);  // short
+    if (variant == 3) {
+      h.pixelType = 14;
+      h.pixelsPerLine = 65535;
+      h.lineCount = 21846;
+      bytes.assign(64 + 65534, 0x40);
+    }
     std::memcpy(bytes.data(), &h, sizeof h);
     writeBytes(source(), bytes);
     ASSERT_NE(openAndShow(), nullptr);
@@ -329,6 +361,50 @@ TEST_F(PreviewSessionTest, PrescanShowsTheSheetAndAFailedOneKeepsTheOldImage) {
   EXPECT_EQ(fileBytes(source()), src);
 }
 
+// Another sheet of the same size: what was 40 is 200 and the reverse.
+const SheetPatch kOtherPatches[] = {{0.5, 0.5, 3.5, 3.0, 200, 200, 200},
+                                    {4.5, 0.5, 8.0, 3.0, 120, 120, 120},
+                                    {0.5, 4.0, 3.5, 7.0, 40, 40, 40}};
+
+TEST_F(PreviewSessionTest, APrescanThatCannotWriteItsWorkFileShowsItsOwnPixels) {
+  ASSERT_TRUE(loadTestSheet(8.5, 11.0, 255, 255, 255, std::vector<SheetPatch>(std::begin(kPatches),
+                                                                             std::end(kPatches))))
+      << KestLastError();
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  const WORD d = p.GetFitResolution();
+  ASSERT_EQ(p.Prescan(), TRUE);
+  const std::vector<uint8_t> first = fileBytes(source());
+
+  // PREV.SRC stays readable but cannot be made again.
+  ASSERT_TRUE(loadTestSheet(8.5, 11.0, 255, 255, 255, std::vector<SheetPatch>(std::begin(kOtherPatches),
+                                                                             std::end(kOtherPatches))))
+      << KestLastError();
+  HANDLE lock = ::CreateFileA(source().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  boxes.clear();
+  EXPECT_EQ(p.Prescan(), TRUE);
+  ::CloseHandle(lock);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Can't write working file.");
+  EXPECT_EQ(fileBytes(source()), first);
+
+  // The unprocessed copy, the shown image and what a refresh renders all
+  // come from the new prescan.
+  p.Refresh(FALSE);
+  const uint8_t* shownPixels = static_cast<const uint8_t*>(::GlobalLock(p.fullPage.image));
+  ASSERT_NE(shownPixels, nullptr);
+  for (const SheetPatch& patch : kOtherPatches) {
+    const int x = int((patch.left + patch.right) / 2 * d), y = int((patch.top + patch.bottom) / 2 * d);
+    BYTE raw = 0;
+    ASSERT_TRUE(p.ReadRegion(x, y, 1, 1, &raw));
+    EXPECT_NEAR(raw, patch.r, 16) << x << "," << y;
+    EXPECT_NEAR(shownPixels[size_t(y) * p.fullPage.width + x], patch.r, 16) << x << "," << y;
+  }
+  ::GlobalUnlock(p.fullPage.image);
+}
+
 TEST_F(PreviewSessionTest, ZoomIsBoundedAndScrollStepsAre20Across80Down) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -352,6 +428,64 @@ TEST_F(PreviewSessionTest, ZoomIsBoundedAndScrollStepsAre20Across80Down) {
   p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
   p.PlacePaperLengthHandle();
   EXPECT_TRUE(::IsWindowVisible(p.paperLengthHandle.m_hWnd));
+}
+
+// The start-up page: white with a black last row and column.
+void writeEdgePage(const std::string& path) {
+  std::vector<uint8_t> bytes = fileBytes(path);
+  const PreviewFileHeader h = headerOf(bytes);
+  ASSERT_EQ(h.pixelType, 1);
+  ASSERT_EQ(bytes.size(), 64u + size_t(h.pixelsPerLine) * h.lineCount);
+  uint8_t* pixels = bytes.data() + 64;
+  for (int y = 0; y < h.lineCount; ++y)
+    for (int x = 0; x < h.pixelsPerLine; ++x)
+      pixels[size_t(y) * h.pixelsPerLine + x] = (x == h.pixelsPerLine - 1 || y == h.lineCount - 1) ? 0 : 255;
+  writeBytes(path, bytes);
+}
+
+TEST_F(PreviewSessionTest, AtEveryZoomTheLastRowAndColumnScrollIntoViewBesideTheScrollBars) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  writeEdgePage(source());
+  CPreviewWnd& p = preview();
+  p.InitPreviewImage();
+  const int w = p.fullPage.width, h = p.fullPage.height;
+  for (int z : {2, 4, 8}) {
+    SCOPED_TRACE(z);
+    p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+    ASSERT_EQ(p.SetZoom(POINT{p.imageRect.right, p.imageRect.bottom}, z), 1);
+    // Scrolled by line to the end, as the user would.
+    for (int i = 0; i < 400; ++i) {
+      ::SendMessageA(p.m_hWnd, WM_HSCROLL, SB_LINERIGHT, 0);
+      ::SendMessageA(p.m_hWnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    }
+    RECT client, window;
+    p.GetClientRect(&client);
+    p.GetWindowRect(&window);
+    // Both scroll bars are there and take client space.
+    ASSERT_LT(client.right, window.right - window.left);
+    ASSERT_LT(client.bottom, window.bottom - window.top);
+    EXPECT_EQ(p.fullPage.visible.right, w * z - 1);
+    EXPECT_EQ(p.fullPage.visible.bottom, h * z - 1);
+    EXPECT_EQ(p.imageRect.right, client.right - 1);
+    EXPECT_EQ(p.imageRect.bottom, client.bottom - 1);
+    EXPECT_EQ(::GetScrollPos(p.m_hWnd, SB_HORZ), p.fullPage.visible.left);
+    EXPECT_EQ(::GetScrollPos(p.m_hWnd, SB_VERT), p.fullPage.visible.top);
+    ::RedrawWindow(p.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // The last image pixel fills the client area's last z columns and rows.
+    const int right = client.right - 1, bottom = client.bottom - 1;
+    EXPECT_EQ(shown(right, bottom - 2 * z), kBlack);
+    EXPECT_EQ(shown(right - z + 1, bottom - 2 * z), kBlack);
+    EXPECT_EQ(shown(right - z, bottom - 2 * z), kWhite);
+    EXPECT_EQ(shown(right - 2 * z, bottom), kBlack);
+    EXPECT_EQ(shown(right - 2 * z, bottom - z + 1), kBlack);
+    EXPECT_EQ(shown(right - 2 * z, bottom - z), kWhite);
+    if (z == 4) {
+      ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      pumpUntil([] { return false; }, 100);
+      EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-preview-zoom4-corner.bmp")));
+    }
+  }
 }
 
 TEST_F(PreviewSessionTest, DraggingAFrameStoresItNormalisedAndAClickWithoutAJobChangesNothing) {
