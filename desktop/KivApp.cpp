@@ -200,17 +200,7 @@ void CKivApp::OnToggleLanguage() {
   ShowMessageBox(IDS_LANGUAGE_NEXT_START, MB_OK | MB_ICONINFORMATION);
 }
 
-void CKivApp::OnOnlineDocs() {
-  CString manual(m_pszHelpFilePath ? m_pszHelpFilePath : "");
-  const int dot = manual.ReverseFind('.');
-  if (dot > manual.ReverseFind('\\')) manual = manual.Left(dot);
-  CString pdf = manual + ".pdf";
-  if (::GetFileAttributesA(pdf) == INVALID_FILE_ATTRIBUTES) pdf = manual + ".rtf";
-  char windows[MAX_PATH] = "";
-  ::GetWindowsDirectoryA(windows, MAX_PATH);
-  CWaitCursor wait;
-  ::ShellExecuteA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, "open", pdf, nullptr, windows, SW_SHOWNORMAL);
-}
+void CKivApp::OnOnlineDocs() { OpenManual(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath); }
 
 BEGIN_MESSAGE_MAP(CKivApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT_CMD, OnAppAbout)

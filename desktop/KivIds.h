@@ -207,6 +207,8 @@
 #define ID_SCAN_AND_LAUNCH 33030
 #define IDD_WEB_LINK 278
 #define IDC_WEB_URL 1095
+// Help: no help file is built with the program.
+#define IDP_NO_HELP 316
 // Scanning through TWAIN.
 #define IDD_SCAN_LARGE_IMAGE 144
 #define IDP_SELECT_SOURCE_FAILED 124

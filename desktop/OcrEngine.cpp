@@ -69,6 +69,9 @@ namespace {
 char engineFolder[261];
 int pageCount = 0;
 int pageIndex = 0;
+// The language the running engine was started in, for a restart that fails.
+bool engineRunning = false;
+int runningLanguage = 0;
 
 }  // namespace
 
@@ -122,14 +125,28 @@ int StartOcrEngine(int languageIndex) {
       if (lstrcmpiA(row.converterName, name) == 0)
         row.engineId = static_cast<int>(CaldevConverterInfo(converter, 0, 0));
   }
+  engineRunning = true;
+  runningLanguage = languageIndex;
   return 0;
 }
 
-void StopOcrEngine() { CaldevStopEngine(); }
+void StopOcrEngine() {
+  CaldevStopEngine();
+  engineRunning = false;
+}
 
 int RestartOcrEngine(int languageIndex) {
+  const bool wasRunning = engineRunning;
+  const int previous = runningLanguage;
   StopOcrEngine();
-  return StartOcrEngine(languageIndex);
+  const int result = StartOcrEngine(languageIndex);
+  if (result == 0) return 0;
+  // The old engine is gone: bring it back in its language, or OCR is off
+  // and its commands grey out instead of failing one by one.
+  if (!wasRunning || StartOcrEngine(previous) != 0) {
+    if (CKivApp* app = KivApp()) app->ocrAvailable = 0;
+  }
+  return result;
 }
 
 BOOL GetDictionaryPath(int languageIndex) {

@@ -41,6 +41,9 @@ enum : int {
 
 int StartOcrEngine(int languageIndex);
 void StopOcrEngine();
+// Stops the engine and starts it in another language. When that fails the
+// result is its error, and the engine runs again in the language it had;
+// should that fail too, the application's OCR is off.
 int RestartOcrEngine(int languageIndex);
 BOOL GetDictionaryPath(int languageIndex);
 int SetOcrPageCount(int pages);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ImageGroup.h"
@@ -61,9 +62,11 @@ BOOL SearchStacks(CKivDoc* document, const char* folder, const CString& lowerTex
 
   for (POSITION pos = document->desktop.GetHeadPosition(); pos;) {
     auto* stack = static_cast<CImageGroup*>(document->desktop.GetNext(pos));
-    CString title = stack->title;
-    title.MakeLower();
-    if (std::strstr(title, lowerText)) {
+    // Folded like the search text and the files, beyond ASCII as far as
+    // the system's single-byte lower case goes.
+    std::string title(stack->title);
+    ::CharLowerBuffA(&title[0], static_cast<DWORD>(title.size()));
+    if (std::strstr(title.c_str(), lowerText)) {
       stack->searchMark = 1;
       found = TRUE;
     }

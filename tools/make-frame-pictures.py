@@ -254,7 +254,7 @@ def toolbar_strip():
     for i, draw in enumerate(TOOLBAR):
         c = Canvas(48, 48, MAGENTA)
         draw(c)
-        small = c.shrink(2)
+        small = c.shrink(2, MAGENTA)
         pictures.restore_key(small)
         strip.blit(small, 24 * i, 0)
     return strip
@@ -298,7 +298,7 @@ def folder_icon(kind):
         else:
             c.rect(4, 26, 58, 54, AMBER)
         c.frame(4, 14, 58, 54, INK, 2)
-    return c.shrink(4)
+    return c.shrink(4, MAGENTA)
 
 
 BALLOON_FILL = (255, 255, 225)
@@ -316,7 +316,7 @@ def balloon(tail_right, w=165, h=82):
     c.round_rect(4, 4, w * 2 - 4, 116, 18, BALLOON_FILL)
     c.polygon([(base[0] * 2 + 2, 108), (base[1] * 2 - 2, 108), (tip_x * 2 + (3 if not tail_right else -3), h * 2 - 12)],
               BALLOON_FILL)
-    small = c.shrink(2)
+    small = c.shrink(2, MAGENTA)
     pictures.restore_key(small)
     return small
 
@@ -338,7 +338,7 @@ def speedbar_strip():
         c.round_rect(0, 40, 26, 56, 3, INK)
         c.rect(4, 45, 22, 48, pictures.TEAL_LIGHT)
         c.line(14, 28, 22, 18, 3, pictures.TEAL)
-        small = c.shrink(2)
+        small = c.shrink(2, MAGENTA)
         pictures.restore_key(small)
         strip.blit(small, 32 * i, 0)
     return strip

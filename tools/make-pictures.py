@@ -125,18 +125,29 @@ class Canvas:
                 if c != key:
                     self.put(x0 + x, y0 + y, c)
 
-    def shrink(self, f):
+    def shrink(self, f, key=None):
+        """Each f x f block becomes its average. With a key colour, a block
+        that is mostly key stays key and any other averages only its drawn
+        pixels: an edge blended with the key would show as a coloured
+        fringe wherever the key is taken as see-through."""
         out = Canvas(self.w // f, self.h // f)
         for y in range(out.h):
             for x in range(out.w):
                 acc = [0, 0, 0]
+                n = 0
                 for yy in range(f):
                     for xx in range(f):
                         p = self.px[(y * f + yy) * self.w + x * f + xx]
+                        if key is not None and tuple(p) == key:
+                            continue
                         acc[0] += p[0]
                         acc[1] += p[1]
                         acc[2] += p[2]
-                out.px[y * out.w + x] = [(v + f * f // 2) // (f * f) for v in acc]
+                        n += 1
+                if 2 * n < f * f and key is not None:
+                    out.px[y * out.w + x] = list(key)
+                else:
+                    out.px[y * out.w + x] = [(v + n // 2) // n for v in acc]
         return out
 
 
@@ -260,19 +271,22 @@ def drop_button(icon, state, w=72, h=56):
     c = Canvas(w * 2, h * 2, MAGENTA)
     off = tile(c, state)
     icon(c, 2, off, state)
-    small = c.shrink(2)
+    small = c.shrink(2, MAGENTA)
     restore_key(small)
     return small
 
 
+def near_key(p):
+    """A colour that is not the key but would show as a magenta tint where
+    the key is see-through (tests scan the pictures with the same rule)."""
+    return tuple(p) != MAGENTA and min(p[0], p[2]) - p[1] >= 48
+
+
 def restore_key(c):
-    """Edges blended with the key colour become the key or lose its tint."""
+    """What still looks like the key after drawing becomes the key."""
     for i, p in enumerate(c.px):
-        if p[0] > 200 and p[2] > 200 and p[1] < 60:
+        if near_key(p):
             c.px[i] = list(MAGENTA)
-        elif p[0] > p[1] + 60 and p[2] > p[1] + 60:
-            # half-covered edge pixel: take it as the tile's edge
-            c.px[i] = [min(p[0], p[1] + 40), p[1], min(p[2], p[1] + 40)]
 
 
 FILM_TOP, FILM_BOTTOM = (46, 52, 60), (26, 30, 36)
@@ -322,7 +336,7 @@ def bin_button(full, state, w=64, h=60):
         c.rect(x * s + off, 24 * s + off, (x + 2) * s + off, 48 * s + off, mix(body, INK, 0.35))
     c.round_rect(12 * s + off, 14 * s + off, 52 * s + off, 20 * s + off, 2 * s, mix(body, INK, 0.25))
     c.round_rect(27 * s + off, 10 * s + off, 37 * s + off, 15 * s + off, 2 * s, mix(body, INK, 0.25))
-    small = c.shrink(2)
+    small = c.shrink(2, MAGENTA)
     restore_key(small)
     return small
 
@@ -343,7 +357,7 @@ def copy_button(state, w=96, h=96):
     for i in range(4):
         c.rect(w - 12 + off, h - 16 + 12 * i + off, w + 24 + off, h - 12 + 12 * i + off, PAPER_SHADE)
     c.text(w - text_width('COPY', 3) // 2 + off, h + 44 + off, 'COPY', 3, PAPER if state != 'X' else (220, 224, 220))
-    small = c.shrink(2)
+    small = c.shrink(2, MAGENTA)
     restore_key(small)
     return small
 
@@ -525,7 +539,7 @@ def icon_file(path):
         s = size * 4 / 64
         c.round_rect(int(4 * s), int(4 * s), int(60 * s), int(60 * s), int(12 * s), TEAL)
         pages_icon(c, int(14 * s), int(16 * s), max(1, size // 16))
-        images.append(icon_image(c.shrink(4)))
+        images.append(icon_image(c.shrink(4, MAGENTA)))
     write_icon(path, images)
 
 
@@ -628,7 +642,7 @@ def mark_icon(path, kind):
         c.frame(14, 6, 50, 58, (90, 96, 104), 2)
         for i in range(5):
             c.rect(20, 14 + 8 * i, 44 - (i % 2) * 8, 18 + 8 * i, TEAL)
-    write_icon(path, [icon_image(c.shrink(2))])
+    write_icon(path, [icon_image(c.shrink(2, MAGENTA))])
 
 
 def roll_handle():

@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DesktopViewFixture.h"
@@ -76,6 +79,89 @@ class Bars : public DesktopView {
 
   HINSTANCE pictures = nullptr;
 };
+
+// A colour that is not the see-through key but shows as a magenta tint
+// (the picture generator snaps such edge pixels to the key).
+bool nearKey(BYTE r, BYTE g, BYTE b) {
+  return !(r == 255 && g == 0 && b == 255) && std::min(r, b) - g >= 48;
+}
+
+// Top-down 32-bit pixels of a part of the screen.
+std::vector<DWORD> screenPixels(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Pictures of a module whose top-left pixel is the key colour, and how many
+// of their other pixels are near the key: name -> count.
+struct KeyedPicture {
+  std::string name;
+  int fringe;
+};
+std::vector<KeyedPicture> keyedPictures(HMODULE module) {
+  std::vector<KeyedPicture> found;
+  struct Walk {
+    std::vector<KeyedPicture>* found;
+  } walk = {&found};
+  auto visit = [](HMODULE m, LPCSTR type, LPSTR name, LONG_PTR param) -> BOOL {
+    auto* out = reinterpret_cast<Walk*>(param)->found;
+    HRSRC where = FindResourceA(m, name, type);
+    HGLOBAL loaded = where ? LoadResource(m, where) : nullptr;
+    const auto* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    if (!data || SizeofResource(m, where) < sizeof(BITMAPINFOHEADER)) return TRUE;
+    BITMAPINFOHEADER h;
+    memcpy(&h, data, sizeof h);
+    const bool icon = type == RT_ICON;
+    const int width = h.biWidth, height = icon ? h.biHeight / 2 : std::abs(h.biHeight);
+    const int bpp = h.biBitCount;
+    if (h.biCompression != BI_RGB || (bpp != 8 && bpp != 24 && bpp != 32) || width <= 0 || height <= 0) return TRUE;
+    const int colours = bpp == 8 ? (h.biClrUsed ? static_cast<int>(h.biClrUsed) : 256) : 0;
+    const BYTE* table = data + h.biSize;
+    const BYTE* bits = table + colours * 4;
+    const int stride = ((width * bpp + 31) / 32) * 4;
+    const int maskStride = ((width + 31) / 32) * 4;
+    const BYTE* mask = bits + stride * height;
+    const bool bottomUp = icon || h.biHeight > 0;
+    // r, g, b of a pixel and whether an icon's mask leaves it opaque.
+    auto pixel = [&](int x, int y, BYTE* rgb) {
+      const int row = bottomUp ? height - 1 - y : y;
+      const BYTE* p = bits + row * stride;
+      const BYTE* bgr = bpp == 8 ? table + p[x] * 4 : p + x * (bpp / 8);
+      rgb[0] = bgr[2];
+      rgb[1] = bgr[1];
+      rgb[2] = bgr[0];
+      return !icon || !(mask[row * maskStride + x / 8] & (0x80 >> (x % 8)));
+    };
+    BYTE rgb[3];
+    pixel(0, 0, rgb);
+    // Icons carry their see-through part in the mask: every opaque pixel counts.
+    if (!icon && !(rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 255)) return TRUE;
+    int fringe = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (pixel(x, y, rgb) && nearKey(rgb[0], rgb[1], rgb[2])) ++fringe;
+    out->push_back({IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name), fringe});
+    return TRUE;
+  };
+  EnumResourceNamesA(module, RT_BITMAP, visit, reinterpret_cast<LONG_PTR>(&walk));
+  EnumResourceNamesA(module, RT_ICON, visit, reinterpret_cast<LONG_PTR>(&walk));
+  return found;
+}
 
 ULONG_PTR itemValue(HMENU menu, UINT id) {
   MENUITEMINFOA info = {};
@@ -266,6 +352,108 @@ TEST_F(Bars, OnBackgroundButtonsShowTheDesktopPictureAroundThemselves) {
   EXPECT_NE(shown, RGB(255, 0, 255));
 }
 
+// Every picture shown with a see-through key colour, in both bitmap
+// libraries and the program's own resources, has no edge pixel tinted by
+// the key.
+TEST_F(Bars, KeyColouredPicturesHaveNoMagentaFringe) {
+  HMODULE colours256 = LoadLibraryExA("C:\\Tessory\\Kiv256.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(colours256, nullptr);
+  const std::pair<const char*, HMODULE> modules[] = {
+      {"Kiv24", pictures}, {"Kiv256", colours256}, {"program", GetModuleHandleA(nullptr)}};
+  for (const auto& [library, module] : modules) {
+    const std::vector<KeyedPicture> found = keyedPictures(module);
+    EXPECT_FALSE(found.empty()) << library;
+    for (const KeyedPicture& picture : found) EXPECT_EQ(picture.fringe, 0) << library << " " << picture.name;
+  }
+  // The ones that must be among them.
+  std::vector<std::string> names;
+  for (const KeyedPicture& picture : keyedPictures(pictures)) names.push_back(picture.name);
+  for (const char* name : {"SCANU", "FAXF", "GARBAGU", "GARBAGFD", "PRESSLYNX"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  names.clear();
+  for (const KeyedPicture& picture : keyedPictures(GetModuleHandleA(nullptr))) names.push_back(picture.name);
+  for (const char* name : {"102", "302", "360", "361"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  FreeLibrary(colours256);
+}
+
+// On the screen: both bars over the desktop picture, the buttons up and
+// one lit under the mouse, the full bin, and not one magenta-ish pixel.
+TEST_F(Bars, ScreenAroundTheBarsShowsNoMagenta) {
+  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+  ASSERT_NE(back, nullptr);
+  app.background.Attach(back);
+  openActiveFrame();
+  addStacks(2);
+  doc->recycleBin.AddHead(doc->desktop.RemoveTail());
+  frame->RefreshRecycleButton();
+  CDropButton& scan = button(ID_FILE_NEW_SCAN);
+  scan.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-bars-no-magenta.bmp")));
+  RECT area;
+  frame->GetWindowRect(&area);
+  const std::vector<DWORD> pixels = screenPixels(area);
+  int magenta = 0, firstX = -1, firstY = -1;
+  const int width = area.right - area.left;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const DWORD p = pixels[i];
+    if (nearKey(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p)) ||
+        (p & 0xFFFFFF) == 0xFF00FF) {
+      if (!magenta++) firstX = static_cast<int>(i) % width, firstY = static_cast<int>(i) / width;
+    }
+  }
+  EXPECT_EQ(magenta, 0) << "first at " << firstX << "," << firstY << " of the frame";
+}
+
+// Wine draws the caption buttons with its glyph font: the close button
+// shows a cross (mirror-symmetric), not the letter "r" it stands for.
+TEST_F(Bars, CaptionButtonsAreDrawnAsGlyphs) {
+  HDC dc = GetDC(nullptr);
+  HFONT glyphs = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  HGDIOBJ old = SelectObject(dc, glyphs);
+  char face[LF_FACESIZE] = "";
+  GetTextFaceA(dc, sizeof face, face);
+  SelectObject(dc, old);
+  DeleteObject(glyphs);
+  ReleaseDC(nullptr, dc);
+  EXPECT_STREQ(face, "Marlett");
+
+  openActiveFrame();
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+  pumpUntil([] { return false; }, 200);
+  RECT window;
+  frame->GetWindowRect(&window);
+  EXPECT_TRUE(saveScreenArea({window.left, window.top, window.right, window.top + 40},
+                             screenshotPath("kiv-caption-buttons.bmp")));
+  // The close button: the rightmost of the caption, inside the sizing frame.
+  const int edge = GetSystemMetrics(SM_CXFRAME), top = GetSystemMetrics(SM_CYFRAME);
+  const int bw = GetSystemMetrics(SM_CXSIZE), bh = GetSystemMetrics(SM_CYSIZE);
+  const RECT button = {window.right - edge - bw + 2, window.top + top + 2, window.right - edge - 2, window.top + top + bh - 2};
+  const std::vector<DWORD> pixels = screenPixels(button);
+  const int w = button.right - button.left, h = button.bottom - button.top;
+  auto dark = [&](int x, int y) {
+    const DWORD p = pixels[static_cast<size_t>(y) * w + x];
+    return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 80;
+  };
+  int left = w, right = -1, upper = h, lower = -1, count = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (dark(x, y)) {
+        left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y), lower = std::max(lower, y);
+        ++count;
+      }
+  ASSERT_GT(count, 0) << "nothing drawn on the close button";
+  EXPECT_GE(right - left, 4);
+  EXPECT_GE(lower - upper, 4);
+  int mirrored = 0;
+  for (int y = upper; y <= lower; ++y)
+    for (int x = left; x <= right; ++x)
+      if (dark(x, y) && dark(left + right - x, y) && dark(x, upper + lower - y)) ++mirrored;
+  EXPECT_GE(mirrored * 10, count * 8) << mirrored << " of " << count << " dark pixels mirrored";
+}
+
 TEST_F(Bars, TipsShowAfterTheRestAndFollowTheMouseWhileTheFrameIsActive) {
   openActiveFrame();
   ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
@@ -444,11 +632,21 @@ TEST_F(Bars, FoldersAreCreatedRenamedAndDeletedWithTheirStacks) {
   const std::string saved(bytes.begin(), bytes.end());
   EXPECT_EQ(saved.find("Taxes"), std::string::npos);
   EXPECT_NE(saved.find("Travel"), std::string::npos);
-  // The root cannot be deleted.
-  tree.SelectItem(root);
-  CCmdUI state;
-  state.m_nID = ID_EDIT_DELETE_FOLDER;
-  bar().OnUpdateDeleteFolder(&state);
+  // The root cannot be deleted: Delete Folder greys for it, not for a folder.
+  struct EnableProbe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override {
+      enabled = on ? 1 : 0;
+      CCmdUI::Enable(on);
+    }
+  };
+  for (const bool onRoot : {false, true}) {
+    tree.SelectItem(onRoot ? root : folderItem("Travel"));
+    EnableProbe state;
+    state.m_nID = ID_EDIT_DELETE_FOLDER;
+    EXPECT_TRUE(state.DoUpdate(frame, FALSE));
+    EXPECT_EQ(state.enabled, onRoot ? 0 : 1) << (onRoot ? "root" : "Travel");
+  }
 }
 
 TEST_F(Bars, RecycleBinTakesStacksAndGivesThemBack) {

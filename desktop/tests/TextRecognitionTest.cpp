@@ -24,6 +24,7 @@
 #include "OcrEngine.h"
 #include "ScreenShot.h"
 #include "SearchDlg.h"
+#include "ShellSeam.h"
 #include "SplashWnd.h"
 #include "KivAppTest.h"
 #include "TempFolder.h"
@@ -364,17 +365,55 @@ TEST_F(TextRecognition, GermanUnderGermanAfterOcrSetup) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " not in: " << text;
 }
 
+// A restart that fails brings the engine back in the language it had; when
+// that fails too, OCR is off and its commands grey out. Either way the
+// language stays as it was.
 TEST_F(TextRecognition, OcrSetupThatCannotRestartKeepsTheLanguage) {
   TempFolder::writeFile(folder.file("xigrmb.bin"), {1});
-  SetEnvironmentVariableA("CALDEV32_FAIL", "3");
-  runOcrSetup([&](HWND dialog) {
-    SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST, BM_SETCHECK, BST_UNCHECKED, 0);
-    SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST + 6, BM_SETCHECK, BST_CHECKED, 0);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  });
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Could not change the OCR dictionary.");
-  EXPECT_EQ(GetPrivateProfileIntA("OCRSetup", "Language", -1, profile.c_str()), -1);
+  struct EnableProbe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  };
+  struct Case {
+    const char* fault;  // the German start fails both command lines; "3" the old one's too
+    int available;
+  };
+  for (const Case& c : {Case{"3:2", 1}, Case{"3", 0}}) {
+    SCOPED_TRACE(c.fault);
+    doc.reset();
+    SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
+    doc = std::make_unique<CKivDoc>();
+    ASSERT_EQ(app.ocrAvailable, 1);
+    boxes.clear();
+    const std::string log = folder.file(std::string("restart-") + (c.available ? "back" : "off") + ".log");
+    SetEnvironmentVariableA("CALDEV32_LOG", log.c_str());
+    SetEnvironmentVariableA("CALDEV32_FAIL", c.fault);
+    runOcrSetup([&](HWND dialog) {
+      SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendDlgItemMessageA(dialog, IDC_OCR_LANGUAGE_FIRST + 6, BM_SETCHECK, BST_CHECKED, 0);
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SetEnvironmentVariableA("CALDEV32_LOG", nullptr);
+    SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Could not change the OCR dictionary.");
+    EXPECT_EQ(GetPrivateProfileIntA("OCRSetup", "Language", -1, profile.c_str()), -1);
+    EXPECT_EQ(app.ocrAvailable, c.available);
+    EnableProbe state;
+    state.m_nID = ID_FILE_OCR_SETUP;
+    doc->OnCmdMsg(ID_FILE_OCR_SETUP, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_EQ(state.enabled, c.available);
+    EXPECT_EQ(doc->CanPerform(kOcrAvailable), c.available);
+    // Back in English: the last start set the old language.
+    const std::vector<std::string> seen = lines(log);
+    const auto language = std::find_if(seen.rbegin(), seen.rend(), [](const std::string& l) { return l.rfind("35(", 0) == 0; });
+    if (c.available) {
+      ASSERT_NE(language, seen.rend());
+      EXPECT_EQ(*language, "35(0, 1)");
+    } else {
+      EXPECT_EQ(language, seen.rend());
+    }
+  }
 }
 
 // Failures on the way: no text file, no mark, the failure said, the page's
@@ -644,6 +683,50 @@ TEST_F(TextRecognition, SearchFindsTitlesAndRemembersTheText) {
   app.m_pMainWnd = nullptr;
   frame.Detach();
   DestroyWindow(frameWindow);
+}
+
+// Titles fold as the search text does, beyond ASCII: "\xc4rzte" finds a
+// stack titled "\xc4RZTE".
+TEST_F(TextRecognition, SearchFoldsTitlesLikeTheSearchText) {
+  CImageGroup* doctors = new CImageGroup("\xc4RZTE 2026", new CImage("p", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
+  CImageGroup* other = new CImageGroup("Arzte", new CImage("p", "C:\\none\\b.xxx", 1, 0, 0, kNoImage), 0);
+  doc->desktop.AddTail(doctors);
+  doc->desktop.AddTail(other);
+  runDialog("Search...", ID_EDIT_SEARCH, [&](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_SEARCH_TEXT, "\xc4rzte");
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  EXPECT_EQ(doctors->searchMark, 1);
+  EXPECT_EQ(other->searchMark, 0);
+}
+
+// No help file is built: every way to help says so in the program's own
+// message; a manual put beside the program is opened.
+TEST_F(TextRecognition, HelpCommandsSayThatNoHelpIsInstalled) {
+  const std::string helpFile = folder.file("KIV.HLP");
+  app.m_pszHelpFilePath = helpFile.c_str();
+  std::vector<std::string> opened;
+  ShellOpenHandler previous = SetShellOpenHandler([&](HWND, const char* file, const char*) -> INT_PTR {
+    opened.push_back(file);
+    return 42;
+  });
+  doc->OnCmdMsg(ID_HELP_CONTENTS, CN_COMMAND, nullptr, nullptr);
+  app.OnCmdMsg(ID_ONLINE_DOCS, CN_COMMAND, nullptr, nullptr);
+  runDialog("Search...", ID_EDIT_SEARCH, [&](HWND dialog) {
+    SendMessageA(dialog, WM_COMMAND, 57670, 0);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::string noHelp = "Help is not available: no help file is installed with Tessory.";
+  EXPECT_EQ(boxes, (std::vector<std::string>{noHelp, noHelp, noHelp}));
+  EXPECT_TRUE(opened.empty());
+  boxes.clear();
+  TempFolder::writeFile(folder.file("KIV.rtf"), {'{', '}'});
+  app.OnCmdMsg(ID_ONLINE_DOCS, CN_COMMAND, nullptr, nullptr);
+  SetShellOpenHandler(previous);
+  app.m_pszHelpFilePath = nullptr;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(opened, (std::vector<std::string>{folder.file("KIV.rtf")}));
 }
 
 // Text files: the first 100,000 bytes of each, owners marked, orphans not.

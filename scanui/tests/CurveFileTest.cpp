@@ -106,20 +106,35 @@ TEST_F(CurveFileTest, ABadFileChangesNothing) {
       fileBytes(nan, twos, identity),   fileBytes(zero, twos, identity), fileBytes(ones, twos, negative),
       fileBytes(ones, twos, std::vector<int32_t>(identity.begin(), identity.end() - 1)),
       std::vector<unsigned char>(10, 0)};
+  // What the reader gave last: a good file's curves, which a bad file must
+  // leave as they are for the caller to go on with.
   lists[2].DeleteAll();
   lists[2].AddHandle(0, 30);
   lists[2].AddHandle(255, 200);
   record->gamma[1] = 1.8f;
+  const std::string good = folder.file("good.crv");
+  ASSERT_TRUE(WriteCurveFile(good.c_str(), *record));
+  CurveFileData data;
+  ASSERT_TRUE(ReadCurveFile(good.c_str(), &data));
+  auto unchanged = [&data] {
+    const std::vector<std::pair<long, long>> ends = {{0, 0}, {255, 255}};
+    bool same = data.gamma[0] == 1.0f && data.gamma[1] == 1.8f && data.gamma[2] == 1.0f && data.gamma[3] == 1.0f;
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      std::vector<std::pair<long, long>> got;
+      for (const POINT& p : data.points[c]) got.push_back({p.x, p.y});
+      same = same && got == (c == 2 ? std::vector<std::pair<long, long>>{{0, 30}, {255, 200}} : ends);
+    }
+    return same;
+  };
+  ASSERT_TRUE(unchanged());
   const std::string path = folder.file("bad.crv");
   for (size_t i = 0; i < bad.size(); ++i) {
     TempFolder::writeFile(path, bad[i]);
-    CurveFileData data;
     EXPECT_FALSE(ReadCurveFile(path.c_str(), &data)) << i;
+    EXPECT_TRUE(unchanged()) << i;
   }
-  EXPECT_EQ(record->gamma[1], 1.8f);
-  EXPECT_EQ(points(2), (std::vector<std::pair<long, long>>{{0, 30}, {255, 200}}));
-  CurveFileData data;
   EXPECT_FALSE(ReadCurveFile(folder.file("missing.crv").c_str(), &data));
+  EXPECT_TRUE(unchanged());
 }
 
 TEST_F(CurveFileTest, AReadOnlyFileLoads) {
