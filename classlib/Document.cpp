@@ -104,6 +104,8 @@ BOOL CDocument::OnSaveDocument(const char* path) {
     CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
     Serialize(ar);
     ar.Close();
+    // On the disk before it takes the archive's place.
+    file.Flush();
     file.Close();
   } catch (CException* e) {
     file.Abort();

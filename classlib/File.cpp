@@ -142,6 +142,27 @@ void CFile::Rename(const char* oldName, const char* newName) {
   if (!MoveFileA(oldName, newName)) CFileException::ThrowOsError(GetLastError(), oldName);
 }
 
+BOOL CFile::MakeTemporaryBeside(const char* target, const char* prefix, char (&temporary)[MAX_PATH]) {
+  const CString path(target);
+  const int slash = path.ReverseFind('\\');
+  const CString folder = slash < 0 ? CString(".") : path.Left(slash + 1);
+  temporary[0] = '\0';
+  return GetTempFileNameA(folder, prefix, 0, temporary) != 0;
+}
+
+BOOL CFile::ReplaceFlushed(const char* source, const char* target) {
+  HANDLE file = CreateFileA(source, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const BOOL flushed = FlushFileBuffers(file);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!flushed) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void CFile::throwLastError() const {
   LONG osError = static_cast<LONG>(GetLastError());
   AfxThrowFileException(CFileException::OsErrorToException(osError), osError, m_strFileName);

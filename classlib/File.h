@@ -53,6 +53,15 @@ class CFile : public CObject {
 
   static void Remove(const char* fileName);
   static void Rename(const char* oldName, const char* newName);
+  // Puts a finished temporary file in the place of target: its data is
+  // flushed to the disk first and the rename is written through, so that
+  // target holds either the old or the whole new contents. FALSE (with the
+  // system's last error) when either step fails; source then stays.
+  static BOOL ReplaceFlushed(const char* source, const char* target);
+  // A new empty file with a free name beginning with prefix in target's
+  // folder (the current one when target has none), for ReplaceFlushed;
+  // FALSE when none can be made.
+  static BOOL MakeTemporaryBeside(const char* target, const char* prefix, char (&temporary)[MAX_PATH]);
 
   HANDLE m_hFile;
 

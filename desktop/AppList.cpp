@@ -2,6 +2,7 @@
 // application's entry.
 #include "AppList.h"
 
+#include "AppBarWiz.h"
 #include "KivApp.h"
 #include "KivIds.h"
 #include "AppLinkIds.h"
@@ -42,10 +43,15 @@ void MergeApplications() {
 void PurgeMissingApplications() {
   CWinApp* app = AfxGetApp();
   for (const CString& name : ReadProfileKeyNames("Applications", ProfilePath())) {
+    // The list of names is read into a buffer of fixed size: its last name
+    // may be cut, and a cut name is no key of its own.
+    if (app->GetProfileString("Applications", name, "\n") == "\n") continue;
     char program[MAX_PATH];
     if (ResolveExecutable(app->GetProfileString(name, "Executable", ""), program)) continue;
     app->WriteProfileString("Applications", name, nullptr);
-    app->WriteProfileString(name, nullptr, nullptr);
+    // A name the program keeps a section of its own under is no link's:
+    // only its key goes.
+    if (CAppBarWiz::IsUsableName(name)) app->WriteProfileString(name, nullptr, nullptr);
   }
 }
 
@@ -84,6 +90,9 @@ void AddApplication(const char* name, int enable, int checkDuplicate, const char
                     int acceptsGroups, int folder, int minResolution, int maxResolution, int minBitsPerPixel,
                     int maxBitsPerPixel, int saveAsFirst, int launchFile, const char* tipText,
                     const char* statusText) {
+  // The names the set-up wizard refuses: a link there would mix its keys
+  // into a section of the program's own.
+  if (!CAppBarWiz::IsUsableName(name)) return;
   CWinApp* app = AfxGetApp();
   if (static_cast<int>(app->GetProfileInt("Applications", name, -1)) < 0) {
     for (const CString& other : ReadProfileKeyNames("Applications", ProfilePath())) {

@@ -2,8 +2,52 @@
 #include <cstdio>
 
 #include "KivApp.h"
+#include "KivDoc.h"
 
-BOOL CKivApp::makeFreeName(char* path, const char* format, const char* folder, const char* extension) {
+namespace {
+
+// The full form of a path, and its long form where the file exists.
+CString normalPath(const char* path) {
+  char full[MAX_PATH] = "";
+  const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return CString(path);
+  char longForm[MAX_PATH] = "";
+  const DWORD longLength = ::GetLongPathNameA(full, longForm, MAX_PATH);
+  return CString(longLength > 0 && longLength < MAX_PATH ? longForm : full);
+}
+
+CString folderOf(const CString& path) {
+  const int slash = path.ReverseFind('\\');
+  return slash < 0 ? CString() : path.Left(slash);
+}
+
+}  // namespace
+
+BOOL CKivApp::SamePath(const char* a, const char* b) {
+  if (lstrcmpiA(a, b) == 0) return TRUE;
+  // Different file names are different files, unless one is a short form.
+  const CString nameA = CString(a).Mid(CString(a).ReverseFind('\\') + 1);
+  const CString nameB = CString(b).Mid(CString(b).ReverseFind('\\') + 1);
+  if (lstrcmpiA(nameA, nameB) != 0 && nameA.Find('~') < 0 && nameB.Find('~') < 0) return FALSE;
+  return lstrcmpiA(normalPath(a), normalPath(b)) == 0;
+}
+
+BOOL CKivApp::IsInFolder(const char* path, const char* folder) {
+  if (!path || !path[0] || !folder || !folder[0]) return FALSE;
+  char full[MAX_PATH] = "";
+  const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return FALSE;
+  // The folder part is compared in its long form (it exists); the name
+  // itself must be a plain file name there.
+  const CString name = CString(full).Mid(CString(full).ReverseFind('\\') + 1);
+  if (name.IsEmpty() || name == "." || name == "..") return FALSE;
+  CString wanted = normalPath(folder);
+  if (!wanted.IsEmpty() && wanted[wanted.GetLength() - 1] == '\\') wanted = wanted.Left(wanted.GetLength() - 1);
+  return lstrcmpiA(normalPath(folderOf(full)), wanted) == 0;
+}
+
+BOOL CKivApp::makeFreeName(char* path, const char* format, const char* folder, const char* extension,
+                           BOOL (*taken)(const char*)) {
   // Nothing is reserved: the caller creates the file. A name that would
   // not fit the caller's buffer is a failure, never a cut name.
   for (unsigned k = 1; k != 0; ++k) {
@@ -13,7 +57,7 @@ BOOL CKivApp::makeFreeName(char* path, const char* format, const char* folder, c
       path[0] = '\0';
       return FALSE;
     }
-    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return TRUE;
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && !(taken && taken(path))) return TRUE;
   }
   path[0] = '\0';
   return FALSE;
@@ -26,7 +70,19 @@ BOOL CKivApp::MakeTempFileName(char* path, const char* extension) {
 BOOL CKivApp::MakeTextFileName(char* path) { return makeFreeName(path, "%s\\%05u.txt", dataFolder, nullptr); }
 
 BOOL CKivApp::MakeImageFileName(char* path) {
-  return makeFreeName(path, "%s\\img%05u.xxx", desktopFolder, nullptr);
+  // A page whose file went missing still holds its name: a new file under
+  // it would become that page's picture, and removing the page its end.
+  if (!makeFreeName(path, "%s\\img%05u.xxx", desktopFolder, nullptr, CKivDoc::AnyPageNames)) return FALSE;
+  madeImageFiles.AddTail(CString(path));
+  return TRUE;
+}
+
+void CKivApp::ForgetMadeImageFiles() { madeImageFiles.RemoveAll(); }
+
+BOOL CKivApp::MadeImageFileThisRun(const char* path) const {
+  for (POSITION pos = madeImageFiles.GetHeadPosition(); pos;)
+    if (SamePath(madeImageFiles.GetNext(pos), path)) return TRUE;
+  return FALSE;
 }
 
 void CKivApp::DeleteFiles(const char* folder, const char* pattern) {
@@ -42,6 +98,15 @@ void CKivApp::DeleteFiles(const char* folder, const char* pattern) {
     ::DeleteFileA(file);
   } while (::FindNextFileA(handle, &found));
   ::FindClose(handle);
+}
+
+void CKivApp::DeleteLeftoverTemporaryFiles() {
+  // The archive's, the pages' and the text exports' temporary files
+  // ("sav", "img", "ocr" + hex + ".tmp", made beside their targets); none
+  // is open before start-up ends.
+  DeleteFiles(desktopFolder, "sav*.tmp");
+  DeleteFiles(desktopFolder, "img*.tmp");
+  DeleteFiles(dataFolder, "ocr*.tmp");
 }
 
 void CKivApp::ClearTempFolder() { DeleteFiles(tempFolder, "*.*"); }

@@ -42,6 +42,13 @@ void CImage::DropIconCache() {
   iconCacheSize = iconCacheWidth = iconCacheHeight = 0;
 }
 
+BOOL CImage::IsOwnablePath(const char* path) {
+  const CString name(path);
+  const int dot = name.ReverseFind('.');
+  return dot > name.ReverseFind('\\') && name.Mid(dot).CompareNoCase(".xxx") == 0 &&
+         CKivApp::IsInFolder(path, KivApp()->desktopFolder);
+}
+
 BOOL CImage::FileExists() const { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 BOOL CImage::Load() {
@@ -353,7 +360,7 @@ void CImage::writeBack() {
   char fresh[MAX_PATH] = "";
   if (folder.IsEmpty() || !::GetTempFileNameA(folder, "img", 0, fresh)) AfxThrowArchiveException(CArchiveException::generic);
   ::DeleteFileA(fresh);
-  if (IMG_save_file(handle, fresh, format) < 0 || !::MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
+  if (IMG_save_file(handle, fresh, format) < 0 || !CFile::ReplaceFlushed(fresh, path)) {
     ::DeleteFileA(fresh);
     AfxThrowArchiveException(CArchiveException::generic);
   }
@@ -363,7 +370,7 @@ void CImage::writeBack() {
 void CImage::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << title << path << static_cast<DWORD>(linked) << static_cast<DWORD>(readOnly) << static_cast<DWORD>(large);
-    if (modified && !readOnly && !large && handle >= 0) writeBack();
+    if (modified && !linked && !readOnly && !large && handle >= 0) writeBack();
     if (iconCache) {
       ar << static_cast<DWORD>(iconCacheSize) << static_cast<DWORD>(iconCacheWidth) << static_cast<DWORD>(iconCacheHeight);
       ar.Write(::GlobalLock(iconCache), static_cast<UINT>(iconCacheSize));
@@ -379,6 +386,9 @@ void CImage::Serialize(CArchive& ar) {
   linked = static_cast<int>(flags[0]);
   readOnly = static_cast<int>(flags[1]);
   large = static_cast<int>(flags[2]);
+  // Only a file in the Desktop folder can be the program's own copy; any
+  // other is left alone as somebody else's.
+  if (!linked && !IsOwnablePath(path)) linked = 1;
   if (!FileExists()) state = -2;
   DWORD size = 0, width = 0, height = 0;
   ar >> size >> width >> height;

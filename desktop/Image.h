@@ -21,6 +21,8 @@ class CImage : public CObject {
   BOOL Load();
   void ReplaceImage(int newHandle);
   BOOL FileExists() const;
+  // A path the program may own: a ".xxx" file of the Desktop folder.
+  static BOOL IsOwnablePath(const char* path);
   void DropIconCache();
   BOOL GetInfo(int* width, int* height, int* bitsPerPixel, int* xDpi, int* yDpi);
   int CheckLimits(int minDpi, int maxDpi, int minBits, int maxBits);

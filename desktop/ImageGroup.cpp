@@ -119,21 +119,35 @@ BOOL CImageGroup::FlipVertical() { return eachPage(&CImage::FlipVertical); }
 BOOL CImageGroup::InvertColors() { return eachPage(&CImage::InvertColors); }
 
 BOOL CImageGroup::SaveToFile(const char* path, int format, int conversion) {
+  // The pages go into a new file beside the target, which takes the
+  // target's place only once every page is in: a failure leaves the old
+  // file as it was.
   CKivApp* app = KivApp();
-  ::DeleteFileA(path);
+  char temporary[MAX_PATH];
+  if (!CFile::MakeTemporaryBeside(path, "kiv", temporary)) {
+    lastError = -4;
+    return FALSE;
+  }
+  // Empty, it would be taken for a file to add the pages to.
+  ::DeleteFileA(temporary);
   const int step = 100 / std::max(1, GetPageCount());
   int done = 0;
   for (POSITION pos = pages.GetHeadPosition(); pos;) {
     CImage* page = static_cast<CImage*>(pages.GetNext(pos));
     app->PushProgressRange(0, 100, done, done + step);
-    const BOOL ok = page->SaveAs(path, format, conversion);
+    const BOOL ok = page->SaveAs(temporary, format, conversion);
     app->PopProgressRange();
     if (!ok) {
-      ::DeleteFileA(path);
+      ::DeleteFileA(temporary);
       lastError = page->lastError;
       return FALSE;
     }
     done += step;
+  }
+  if (!CFile::ReplaceFlushed(temporary, path)) {
+    ::DeleteFileA(temporary);
+    lastError = -4;
+    return FALSE;
   }
   return TRUE;
 }
@@ -153,6 +167,11 @@ BOOL CImageGroup::CopyImage() {
 
 void CImageGroup::DeleteTextFiles() {
   if (!textPath[0]) return;
+  // Only files of the Data folder are the program's text files.
+  if (!CKivApp::IsInFolder(textPath, KivApp()->dataFolder)) {
+    textPath[0] = '\0';
+    return;
+  }
   ::DeleteFileA(textPath);
   CString pattern(textPath);
   const int dot = pattern.ReverseFind('.');
@@ -295,17 +314,27 @@ void CImageGroup::Serialize(CArchive& ar) {
     ar >> folder >> text;
     folderId = static_cast<int>(folder);
     lstrcpynA(textPath, text, MAX_PATH);
-    if (textPath[0] && ::GetFileAttributesA(textPath) == INVALID_FILE_ATTRIBUTES) textPath[0] = '\0';
+    // Text files live in the Data folder only: another path is not ours to
+    // delete when the text is dropped.
+    if (textPath[0] && (text.GetLength() >= MAX_PATH || !CKivApp::IsInFolder(textPath, app->dataFolder) ||
+                        ::GetFileAttributesA(textPath) == INVALID_FILE_ATTRIBUTES))
+      textPath[0] = '\0';
   }
-  const DWORD count = ar.ReadCount();
-  for (DWORD i = 0; i < count; ++i) {
-    CObject* page = ar.ReadObject(RUNTIME_CLASS(CImage));
-    if (!page) AfxThrowArchiveException(CArchiveException::badClass);
-    ArchiveLoadScope::claim(page);
-    pages.AddTail(page);
+  try {
+    const DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+      CObject* page = ar.ReadObject(RUNTIME_CLASS(CImage));
+      if (!page) AfxThrowArchiveException(CArchiveException::badClass);
+      ArchiveLoadScope::claim(page);
+      pages.AddTail(page);
+    }
+    // Every stack holds a page: the per-page progress shares rely on it.
+    if (pages.IsEmpty()) AfxThrowArchiveException(CArchiveException::generic);
+  } catch (...) {
+    // A stack of a failed load goes without taking its text files along.
+    ForgetTextFile();
+    throw;
   }
-  // Every stack holds a page: the per-page progress shares rely on it.
-  if (pages.IsEmpty()) AfxThrowArchiveException(CArchiveException::generic);
 }
 
 int ReductionFactor(int width, int height, int bitsPerPixel) {

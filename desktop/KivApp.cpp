@@ -94,6 +94,7 @@ BOOL CKivApp::InitInstance() {
   ::CreateDirectoryA(desktopFolder, nullptr);
   ::CreateDirectoryA(tempFolder, nullptr);
   ::CreateDirectoryA(dataFolder, nullptr);
+  DeleteLeftoverTemporaryFiles();
 
   MergeApplications();
 

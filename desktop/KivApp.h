@@ -50,7 +50,18 @@ class CKivApp : public CWinApp {
   // FALSE when the name would not fit.
   BOOL MakeTempFileName(char* path, const char* extension);
   BOOL MakeTextFileName(char* path);
+  // Never a name that a page of a live document still holds, even when
+  // its file is missing; every name handed out is remembered for the run.
   BOOL MakeImageFileName(char* path);
+  BOOL MadeImageFileThisRun(const char* path) const;
+  // A desktop opened (or started empty): a run of its own begins.
+  void ForgetMadeImageFiles();
+  // Paths compared and placed by their full (and long) forms, ignoring case.
+  static BOOL SamePath(const char* a, const char* b);
+  static BOOL IsInFolder(const char* path, const char* folder);
+  // Start-up: the temporary files a save killed half way left in the
+  // program's folders.
+  void DeleteLeftoverTemporaryFiles();
 
   void ClearTempFolder();
   void DeleteOrphanImages();
@@ -90,7 +101,9 @@ class CKivApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 
  private:
-  BOOL makeFreeName(char* path, const char* format, const char* folder, const char* extension);
+  BOOL makeFreeName(char* path, const char* format, const char* folder, const char* extension,
+                    BOOL (*taken)(const char*) = nullptr);
+  CStringList madeImageFiles;
   void buildPaletteFromColours(const RGBQUAD* colours, int count, bool keepWhite);
 };
 

@@ -67,6 +67,11 @@ const Sample samples[] = {{IDS_SAMPLE_OCR, "ocrex.pcx"},
                           {IDS_SAMPLE_LETTER, "letter.pcx"}};
 int sampleCounter = 0;
 
+// Every document alive, for the names their pages hold.
+std::vector<const CKivDoc*> liveDocuments;
+
+const char* const kBackupPattern = "_DESKTOP.B*";
+
 CString formatString1(UINT id, const char* value) {
   CString text;
   AfxFormatString1(text, id, value);
@@ -84,11 +89,13 @@ CKivDoc::CKivDoc()
       faxDirect(0),
       lastActionCompleted(0),
       scanRequester(nullptr) {
+  liveDocuments.push_back(this);
   startOcrEngine();
   mail = new CMapiMail;
 }
 
 CKivDoc::~CKivDoc() {
+  liveDocuments.erase(std::remove(liveDocuments.begin(), liveDocuments.end(), this), liveDocuments.end());
   CloseTwainSession();
   stopOcrEngine();
   delete mail;
@@ -288,15 +295,43 @@ BOOL CKivDoc::CanPerform(UINT flags) const {
 
 // Desktop operations ---------------------------------------------------------
 
-void CKivDoc::saveArchive() {
+BOOL DesktopBackupExists() {
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(KivApp()->desktopFolder + "\\" + kBackupPattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return FALSE;
+  ::FindClose(search);
+  return TRUE;
+}
+
+BOOL CKivDoc::keepDamagedArchive() {
+  // The first free of "_DESKTOP.BAK", "_DESKTOP.B01" to "_DESKTOP.B99": an
+  // older backup may still hold the names of pages of its own.
   CKivApp* app = KivApp();
-  // An archive that could not be read is kept before it is overwritten.
-  if (archiveLoadFailed && !archiveBackedUp) {
+  for (int k = 0; k < 100; ++k) {
     CString backup = app->desktopFolder + "\\_DESKTOP.BAK";
-    ::CopyFileA(app->archivePath, backup, FALSE);
-    archiveBackedUp = true;
+    if (k > 0) backup.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
+    if (::GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) continue;
+    return ::CopyFileA(app->archivePath, backup, TRUE);
   }
-  OnSaveDocument(app->archivePath);
+  return FALSE;
+}
+
+BOOL CKivDoc::saveArchive() {
+  CKivApp* app = KivApp();
+  // A damaged archive that could not be backed up stays as it is.
+  if (archiveKept) return TRUE;
+  // An archive that could not be read, or that names missing page files,
+  // is kept before it is overwritten (the latter once: a backup holds).
+  if ((archiveLoadFailed || ownedPagesMissing) && !archiveBackedUp) {
+    archiveBackedUp = true;
+    const bool wanted = archiveLoadFailed || !DesktopBackupExists();
+    if (wanted && !keepDamagedArchive() && archiveLoadFailed) {
+      archiveKept = true;
+      ShowMessageBox(IDP_DESKTOP_NOT_BACKED_UP, MB_OK | MB_ICONEXCLAMATION);
+      return TRUE;
+    }
+  }
+  return OnSaveDocument(app->archivePath);
 }
 
 void CKivDoc::refreshBinButton() {
@@ -386,14 +421,22 @@ void CKivDoc::RetrieveAll() {
   UpdateAllViews(nullptr, kHintRelayout);
 }
 
-void CKivDoc::EmptyRecycleBin() {
-  while (!recycleBin.IsEmpty()) {
-    CImageGroup* s = static_cast<CImageGroup*>(recycleBin.RemoveHead());
+BOOL CKivDoc::EmptyRecycleBin() {
+  // The files go only once the archive that no longer names them is saved.
+  CObList dropped;
+  while (!recycleBin.IsEmpty()) dropped.AddTail(recycleBin.RemoveHead());
+  if (!saveArchive()) {
+    while (!dropped.IsEmpty()) recycleBin.AddTail(dropped.RemoveHead());
+    refreshBinButton();
+    return FALSE;
+  }
+  while (!dropped.IsEmpty()) {
+    CImageGroup* s = static_cast<CImageGroup*>(dropped.RemoveHead());
     s->DeleteOwnedFiles();
     delete s;
   }
   refreshBinButton();
-  saveArchive();
+  return TRUE;
 }
 
 void CKivDoc::OnEmptyRecycleBin() { EmptyRecycleBin(); }
@@ -789,16 +832,24 @@ void CKivDoc::Serialize(CArchive& ar) {
     ~ClearFlag() { app->olderSchemaSeen = 0; }
   } clearFlag{app};
   ArchiveLoadScope scope;
-  WORD version = 0;
-  ar >> version;
-  if (version != 1) AfxThrowArchiveException(CArchiveException::badSchema);
-  DWORD counter = 0, selected = 0;
-  ar >> counter >> selected;
-  untitledCounter = static_cast<int>(counter);
-  selectedCount = static_cast<int>(selected);
-  readStackList(ar, desktop);
-  readStackList(ar, recycleBin);
-  if (!app->olderSchemaSeen) folderManager.Serialize(ar);
+  try {
+    WORD version = 0;
+    ar >> version;
+    if (version != 1) AfxThrowArchiveException(CArchiveException::badSchema);
+    DWORD counter = 0, selected = 0;
+    ar >> counter >> selected;
+    untitledCounter = static_cast<int>(counter);
+    selectedCount = static_cast<int>(selected);
+    readStackList(ar, desktop);
+    readStackList(ar, recycleBin);
+    if (!app->olderSchemaSeen) folderManager.Serialize(ar);
+  } catch (...) {
+    // A failed load deletes no file: the stacks read so far go without
+    // their text files.
+    forEachStack(desktop, [](CImageGroup* s) { s->ForgetTextFile(); });
+    forEachStack(recycleBin, [](CImageGroup* s) { s->ForgetTextFile(); });
+    throw;
+  }
   DeselectAll();
 }
 
@@ -823,10 +874,53 @@ void CKivDoc::DeleteContents() {
 BOOL CKivDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 BOOL CKivDoc::OnOpenDocument(const char* path) {
-  if (CDocument::OnOpenDocument(path)) return TRUE;
+  archiveLoadFailed = ownedPagesMissing = archiveBackedUp = archiveKept = false;
+  KivApp()->ForgetMadeImageFiles();
+  if (CDocument::OnOpenDocument(path)) {
+    countMissingPages();
+    return TRUE;
+  }
   // The file stays as it was until the first save; that save keeps a copy,
   // and this run's close leaves the page files alone.
   archiveLoadFailed = ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  return FALSE;
+}
+
+void CKivDoc::countMissingPages() {
+  // Said once per load; a page of ours without its file makes the close
+  // keep every unnamed page file, since the file may be this page's.
+  int missing = 0;
+  auto count = [&](CImageGroup* s) {
+    for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
+      const CImage* page = static_cast<CImage*>(s->pages.GetNext(pos));
+      if (page->state != -2) continue;
+      ++missing;
+      if (!page->linked) ownedPagesMissing = true;
+    }
+  };
+  forEachStack(desktop, count);
+  forEachStack(recycleBin, count);
+  if (missing == 0) return;
+  CString number, text;
+  number.Format("%d", missing);
+  AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
+  ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CKivDoc::NamesPageFile(const char* path) const {
+  bool named = false;
+  auto look = [&](CImageGroup* s) {
+    for (POSITION pos = s->pages.GetHeadPosition(); pos && !named;)
+      named = CKivApp::SamePath(static_cast<CImage*>(s->pages.GetNext(pos))->path, path) != FALSE;
+  };
+  forEachStack(desktop, look);
+  forEachStack(recycleBin, look);
+  return named;
+}
+
+BOOL CKivDoc::AnyPageNames(const char* path) {
+  for (const CKivDoc* doc : liveDocuments)
+    if (doc->NamesPageFile(path)) return TRUE;
   return FALSE;
 }
 
@@ -842,8 +936,12 @@ void CKivDoc::ReportSaveLoadException(const char*, CException* e, BOOL saving, U
 }
 
 void CKivDoc::sweepOrphanImages() {
-  // Exactly the page files no page names go; nothing is renamed.
+  // The page files no page names go; nothing is renamed. After a load that
+  // failed or missed page files, and while its backup exists, an unnamed
+  // file may be a page of that archive: then only the files this run made
+  // (and dropped) go.
   CKivApp* app = KivApp();
+  const bool onlyThisRun = archiveLoadFailed || ownedPagesMissing || archiveKept || DesktopBackupExists();
   std::vector<CString> named;
   auto collect = [&named](CImageGroup* s) {
     for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
@@ -862,16 +960,18 @@ void CKivDoc::sweepOrphanImages() {
     char full[MAX_PATH] = "";
     if (!::GetFullPathNameA(app->desktopFolder + "\\" + found.cFileName, MAX_PATH, full, nullptr)) continue;
     const bool owned = std::any_of(named.begin(), named.end(), [&](const CString& n) { return lstrcmpiA(n, full) == 0; });
-    if (!owned) ::DeleteFileA(full);
+    if (!owned && (!onlyThisRun || app->MadeImageFileThisRun(full))) ::DeleteFileA(full);
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
 }
 
 BOOL CKivDoc::SaveModified() {
   if (!recycleBin.IsEmpty() && ShowMessageBox(IDP_DISCARD_BIN, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return FALSE;
-  EmptyRecycleBin();
+  // A desktop that could not be saved keeps the program open (message 219
+  // was shown): closing now would lose what only memory holds.
+  if (!EmptyRecycleBin()) return FALSE;
   KivApp()->ClearTempFolder();
-  if (!archiveLoadFailed) sweepOrphanImages();
+  sweepOrphanImages();
   return CDocument::SaveModified();
 }
 

@@ -60,7 +60,9 @@ class CKivDoc : public CDocument {
   void UnstackSelected();
   void RetrieveLast();
   void RetrieveAll();
-  void EmptyRecycleBin();
+  // FALSE when the archive without the bin's stacks could not be saved:
+  // the bin and its files stay then.
+  BOOL EmptyRecycleBin();
   BOOL IsRecycleBinEmpty() const { return recycleBin.IsEmpty(); }
   BOOL ImportImageFile(const char* path, const char* title, int readOnly);
   BOOL ImportImagePage(const char* path, const char* title, int readOnly, CString& pageTitle, CString& pagePath,
@@ -102,6 +104,10 @@ class CKivDoc : public CDocument {
 
   // The Save OCR Text As filter: the formats the engine offers.
   static CString TextSaveFilter();
+
+  // Whether a page of this document, or of any live one, holds the path.
+  BOOL NamesPageFile(const char* path) const;
+  static BOOL AnyPageNames(const char* path);
 
   // The folder the view shows (-1: the search results).
   int CurrentFolderId() const;
@@ -173,12 +179,20 @@ class CKivDoc : public CDocument {
   // Loads every page; on failure says so and redraws the stack.
   BOOL loadSelectedStack(CImageGroup* stack);
   friend class CKivView;
-  void saveArchive();
+  BOOL saveArchive();
+  BOOL keepDamagedArchive();
+  void countMissingPages();
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);
   void sweepOrphanImages();
+  // A load that failed, or that found pages of ours without their files,
+  // keeps the archive as it was read in a backup before it is overwritten;
+  // while such a backup exists the close sweeps only this run's files.
   bool archiveLoadFailed = false;
+  bool ownedPagesMissing = false;
   bool archiveBackedUp = false;
+  // The damaged archive could not be backed up: it is not overwritten.
+  bool archiveKept = false;
 };
 
 // A row of the Load Image dialog's filter list.
@@ -188,6 +202,9 @@ struct LoadFilterEntry {
   char extension[4];
 };
 extern const LoadFilterEntry loadFilterTable[8];
+
+// The backups of archives that could not be read, "_DESKTOP.BAK" and on.
+BOOL DesktopBackupExists();
 
 // Copies a file through a 65000-byte buffer; on failure the target goes.
 BOOL CopyFileData(const char* from, const char* to);

@@ -1,5 +1,7 @@
 // The document's text commands: the OCR engine's life, Save OCR Text As,
 // Save Image As, Copy Text and OCR Setup.
+#include <functional>
+
 #include "FileDialog.h"
 #include "ImageGroup.h"
 #include "KivApp.h"
@@ -20,18 +22,33 @@ CString withExtension(const CString& path, const char* extension) {
   return path + "." + extension;
 }
 
-// A save dialog over filter, opened at row index (1-based) of count rows;
-// the chosen row (1-based) and path, or 0 when cancelled.
-DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count, CString& path) {
+// A save dialog over filter, opened at row index (1-based) of count rows
+// whose extensions extensionOf gives; the chosen row (1-based) and the path
+// with the row's extension, or 0 when cancelled. The dialog appends the
+// chosen row's extension itself; a name that only got its extension after
+// the dialog's own overwrite question and names an existing file is asked
+// about again, and No brings the dialog back.
+DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
+                  const std::function<const char*(DWORD)>& extensionOf, CString& path) {
   CString title;
   title.LoadString(titleId);
-  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
-                     KivApp()->m_pMainWnd);
-  dialog.m_ofn.lpstrTitle = title;
-  dialog.m_ofn.nFilterIndex = index;
-  if (dialog.DoModal() != IDOK) return 0;
-  path = dialog.GetPathName();
-  return dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= count ? dialog.m_ofn.nFilterIndex : 1;
+  CString typed;
+  for (;;) {
+    CFileDialog dialog(FALSE, extensionOf(index), typed.IsEmpty() ? nullptr : static_cast<const char*>(typed),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter, KivApp()->m_pMainWnd);
+    dialog.m_ofn.lpstrTitle = title;
+    dialog.m_ofn.nFilterIndex = index;
+    if (dialog.DoModal() != IDOK) return 0;
+    const DWORD chosen =
+        dialog.m_ofn.nFilterIndex >= 1 && dialog.m_ofn.nFilterIndex <= count ? dialog.m_ofn.nFilterIndex : 1;
+    typed = dialog.GetPathName();
+    path = withExtension(typed, extensionOf(chosen));
+    if (path == typed || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return chosen;
+    CString question;
+    AfxFormatString1(question, IDP_REPLACE_FILE, path);
+    if (ShowMessageBoxText(question, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return chosen;
+    index = chosen;
+  }
 }
 
 }  // namespace
@@ -82,12 +99,12 @@ void CKivDoc::OnSaveTextAs() {
     if (row.code == wanted) index = count;
   }
   if (count == 0) return;
-  CString chosenPath;
-  const DWORD chosen = askSavePath(TextSaveFilter(), IDS_SAVE_TEXT_AS, index, count, chosenPath);
+  CString path;
+  const DWORD chosen = askSavePath(TextSaveFilter(), IDS_SAVE_TEXT_AS, index, count,
+                                   [&](DWORD row) { return offered[row - 1]->extension; }, path);
   if (chosen == 0) return;
   const TextFormatEntry& row = *offered[chosen - 1];
   app->WriteProfileInt("SaveTextAs", "FilterID", row.code);
-  const CString path = withExtension(chosenPath, row.extension);
   app->BeginProgress(0, 100, stack->textPath[0] ? IDS_SAVING : IDS_PERFORMING_OCR);
   const BOOL ok = stack->RecognizeText(row.code, path);
   app->EndProgress();
@@ -118,8 +135,9 @@ void CKivDoc::OnSaveImageAs() {
     filter += part;
   }
   filter += "|";
-  CString chosenPath;
-  const DWORD chosen = askSavePath(filter, IDS_SAVE_IMAGE_AS, index, count, chosenPath);
+  CString path;
+  const DWORD chosen = askSavePath(filter, IDS_SAVE_IMAGE_AS, index, count,
+                                   [&](DWORD row) { return offered[row - 1]->extension; }, path);
   if (chosen == 0) return;
   const ImageFormatEntry& row = *offered[chosen - 1];
   app->WriteProfileInt("SaveImageAs", "FilterID", row.formatId);
@@ -127,7 +145,6 @@ void CKivDoc::OnSaveImageAs() {
     ShowMessageBox(IDP_JPEG_BILEVEL, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  const CString path = withExtension(chosenPath, row.extension);
   app->BeginProgress(0, 100, IDS_SAVING_IMAGE);
   const BOOL ok = stack->SaveToFile(path, row.libraryFormat, 0);
   app->EndProgress();

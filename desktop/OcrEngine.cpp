@@ -224,14 +224,19 @@ int RecognizePage(int image, const char* stem) {
 int ExportRecognizedText(const char* stem, const char* path, int exportCode) {
   const TextFormatEntry* row = FindTextFormat(exportCode);
   if (!row || row->engineId == -1) return kOcrExportFailed;
-  // The engine takes a short path, which exists only for an existing file.
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return kOcrExportFailed;
-  std::fclose(file);
+  // The export goes into a new file beside the target, which takes the
+  // target's place only when the export succeeded: a failure leaves the
+  // old file as it was. The engine takes a short path, which exists only
+  // for an existing file; the new file is one.
+  char temporary[MAX_PATH];
+  if (!CFile::MakeTemporaryBeside(path, "ocr", temporary)) return kOcrExportFailed;
   char shortPath[261];
-  const DWORD length = ::GetShortPathNameA(path, shortPath, sizeof shortPath);
-  if (length == 0 || length >= sizeof shortPath) return kOcrExportFailed;
-  return CaldevExport(0, stem, 1, -1, shortPath, row->engineId, 4096, 0) == 0 ? 0 : kOcrExportFailed;
+  const DWORD length = ::GetShortPathNameA(temporary, shortPath, sizeof shortPath);
+  const bool ok = length > 0 && length < sizeof shortPath &&
+                  CaldevExport(0, stem, 1, -1, shortPath, row->engineId, 4096, 0) == 0 &&
+                  CFile::ReplaceFlushed(temporary, path);
+  if (!ok) ::DeleteFileA(temporary);
+  return ok ? 0 : kOcrExportFailed;
 }
 
 int32_t __cdecl OcrEngineCallback(int32_t message, int32_t* value) {

@@ -212,6 +212,37 @@ TEST_F(AppList, StartUpMergePurgesAddsFromAppsIniAndTheFileTypes) {
   EXPECT_EQ(names(), before);
 }
 
+TEST_F(AppList, EntriesNeverReachTheProgramsOwnSections) {
+  write("MainFrame", "DropTab", "2");
+  write("Fax", "Driver", "FaxDrv");
+  // apps.ini with entries named like sections of the program.
+  for (const char* name : {"MainFrame", "fax", "Toolbar-Bar0"}) {
+    write("Applications", name, "1", appsIni);
+    write(name, "Executable", probe, appsIni);
+  }
+  MergeApplications();
+  for (const char* name : {"MainFrame", "fax", "Toolbar-Bar0"}) {
+    EXPECT_EQ(read("Applications", name), "?") << name;
+    EXPECT_EQ(read(name, "Executable"), "?") << name;
+  }
+  EXPECT_EQ(readInt("MainFrame", "DropTab"), 2);
+  // Listed by an older merge, such a name loses its key only.
+  write("Applications", "Fax", "1");
+  MergeApplications();
+  EXPECT_EQ(read("Applications", "Fax"), "?");
+  EXPECT_EQ(read("Fax", "Driver"), "FaxDrv");
+
+  // A name cut where the list of names ends is no entry of its own: the
+  // section of that shorter name stays.
+  for (int i = 0; i < 60; ++i) write("Applications", ("Filler application " + std::to_string(100 + i)).c_str(), "1");
+  const std::string cut = names().back();
+  ASSERT_LT(names().size(), 61u);
+  ASSERT_EQ(read("Applications", cut.c_str()), "?") << cut;
+  write(cut.c_str(), "Keep", "1");
+  MergeApplications();
+  EXPECT_EQ(read(cut.c_str(), "Keep"), "1") << cut;
+}
+
 TEST_F(AppList, TextTypeProgramIsAddedOnceAndEditedEntriesAreKept) {
   write("Applications", "Pad", "1", appsIni);
   write("Pad", "Executable", probe, appsIni);

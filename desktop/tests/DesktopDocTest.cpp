@@ -1098,3 +1098,307 @@ TEST_F(SearchResults, ShiftClickRunsOverTheShownStacksOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data safety: what a damaged or hostile archive, a reused name or a failed
+// save may cost. Archives here are read and written as the program does.
+
+// A stack record of schema 8 with one page at pagePath and the text path.
+Bytes stackWith(const std::string& pagePath, unsigned linked, const std::string& textPath = "") {
+  Bytes bytes;
+  appendClassTag(bytes, "CImageGroup", 8);
+  appendString(bytes, "S");
+  appendDword(bytes, 0);
+  appendDword(bytes, 1);
+  appendDword(bytes, 0);
+  appendString(bytes, textPath);
+  append(bytes, {1, 0});
+  appendClassTag(bytes, "CImage", 8);
+  appendString(bytes, "P");
+  appendString(bytes, pagePath);
+  appendDword(bytes, linked);
+  for (int i = 0; i < 5; ++i) appendDword(bytes, 0);
+  return bytes;
+}
+
+Bytes archiveWith(std::initializer_list<Bytes> desktop, std::initializer_list<Bytes> bin) {
+  Bytes bytes;
+  append(bytes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(desktop.size()), 0});
+  for (const Bytes& s : desktop) bytes.insert(bytes.end(), s.begin(), s.end());
+  append(bytes, {static_cast<unsigned>(bin.size()), 0});
+  for (const Bytes& s : bin) bytes.insert(bytes.end(), s.begin(), s.end());
+  const Bytes record = defaultFolderRecord();
+  bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
+class DesktopSafety : public DesktopDoc {
+ protected:
+  std::string desktopFile(const char* name) const { return std::string(app.desktopFolder) + "\\" + name; }
+  std::string dataFile(const char* name) const { return std::string(app.dataFolder) + "\\" + name; }
+  CImageGroup* importPage(const char* name) {
+    writeImage(folder.file(name), 20, 20, IMAGE_FORMAT_BMP);
+    EXPECT_TRUE(doc->ImportImageFile(folder.file(name).c_str(), name, 0));
+    return static_cast<CImageGroup*>(doc->desktop.GetTail());
+  }
+  // A program run: the archive opened by a fresh document, then closed.
+  bool run(bool expectLoad) {
+    doc.reset();
+    doc = std::make_unique<CKivDoc>();
+    EXPECT_EQ(doc->OnOpenDocument(app.archivePath) != FALSE, expectLoad);
+    return doc->SaveModified() != FALSE;
+  }
+  // The image library's next save fails with error.
+  std::string libraryFaults() const {
+    char library[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
+    const std::string path(library);
+    return path.substr(0, path.find_last_of('\\') + 1) + "accuimr5.ini";
+  }
+  void failNextImageSave(int error) {
+    WritePrivateProfileStringA("Faults", "NextSave", std::to_string(error).c_str(), libraryFaults().c_str());
+  }
+  void TearDown() override {
+    DeleteFileA(libraryFaults().c_str());
+    DesktopDoc::TearDown();
+  }
+};
+
+TEST_F(DesktopSafety, DamagedArchiveKeepsItsPageFilesOverTwoStarts) {
+  importPage("NAME.BMP");
+  const std::string page = desktopFile("img00001.xxx");
+  const Bytes pageBytes = TempFolder::readFile(page);
+  // A file of an earlier run that no archive names.
+  TempFolder::writeFile(desktopFile("img00099.xxx"), {1});
+  ASSERT_TRUE(doc->SaveModified());
+  EXPECT_FALSE(TempFolder::exists(desktopFile("img00099.xxx")));
+  doc.reset();
+  Bytes damaged = archive();
+  damaged.resize(damaged.size() / 2);
+  TempFolder::writeFile(std::string(app.archivePath), damaged);
+
+  boxes.clear();
+  EXPECT_TRUE(run(false));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Could not load the desktop. An empty desktop will be opened."}));
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
+  // The second start reads the empty desktop; the backup keeps the sweep
+  // to this run's own files.
+  boxes.clear();
+  EXPECT_TRUE(run(true));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
+  // A page made and dropped in that run goes all the same.
+  doc.reset();
+  doc = std::make_unique<CKivDoc>();
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  importPage("OTHER.BMP");
+  const std::string other = std::string(static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage()->path);
+  EXPECT_NE(other, page);
+  delete doc->desktop.RemoveTail();
+  ASSERT_TRUE(doc->SaveModified());
+  EXPECT_FALSE(TempFolder::exists(other));
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
+  // A second damaged archive keeps the first backup and gets one of its own.
+  TempFolder::writeFile(std::string(app.archivePath), {1, 0});
+  EXPECT_TRUE(run(false));
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.B01")), (Bytes{1, 0}));
+  // Once the user removed the backups, unnamed page files are swept again.
+  DeleteFileA(desktopFile("_DESKTOP.BAK").c_str());
+  DeleteFileA(desktopFile("_DESKTOP.B01").c_str());
+  EXPECT_TRUE(run(true));
+  EXPECT_FALSE(TempFolder::exists(page));
+}
+
+TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
+  importPage("ONE.BMP");
+  importPage("TWO.BMP");
+  const std::string page = desktopFile("img00001.xxx");
+  const Bytes pageBytes = TempFolder::readFile(page);
+  doc.reset();
+  // One flipped bit in the first page's path: img00001 becomes img00000.
+  Bytes mutated = archive();
+  const std::string name = "img00001.xxx";
+  auto at = std::search(mutated.begin(), mutated.end(), name.begin(), name.end());
+  ASSERT_NE(at, mutated.end());
+  at[7] ^= 1;
+  TempFolder::writeFile(std::string(app.archivePath), mutated);
+  for (int start = 0; start < 2; ++start) {
+    boxes.clear();
+    EXPECT_TRUE(run(true));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The files of 1 images of the desktop were not found."})) << start;
+    EXPECT_EQ(TempFolder::readFile(page), pageBytes) << start;
+    EXPECT_TRUE(TempFolder::exists(desktopFile("img00002.xxx"))) << start;
+  }
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), mutated);
+  EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B01")));
+}
+
+TEST_F(DesktopSafety, ArchivePathsOutsideTheProgramsFoldersAreNeverTheirs) {
+  const std::string letter = folder.file("letter.bmp"), memo = folder.file("memo.xxx");
+  writeImage(letter, 20, 20, IMAGE_FORMAT_BMP);
+  writeImage(memo, 20, 20, IMAGE_FORMAT_BMP);
+  const Bytes letterBytes = TempFolder::readFile(letter);
+  const std::string notes = folder.file("notes.txt"), notesPages = dataFile("notes-01.pda");
+  TempFolder::writeFile(notes, {'n'});
+  TempFolder::writeFile(notesPages, {'p'});
+  // Owned pages outside the Desktop folder (one through ".."), text outside Data.
+  const std::string climbing = std::string(app.desktopFolder) + "\\..\\memo.xxx";
+  TempFolder::writeFile(std::string(app.archivePath),
+                        archiveWith({stackWith(letter, 0, notes)}, {stackWith(climbing, 0, notes)}));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  auto* shown = static_cast<CImageGroup*>(doc->desktop.GetHead());
+  auto* binned = static_cast<CImageGroup*>(doc->recycleBin.GetHead());
+  EXPECT_EQ(shown->GetFirstPage()->linked, 1);
+  EXPECT_EQ(binned->GetFirstPage()->linked, 1);
+  EXPECT_STREQ(shown->textPath, "");
+  EXPECT_STREQ(binned->textPath, "");
+  // Turned and saved, emptied from the bin: nothing outside changes.
+  ASSERT_TRUE(shown->RotateRight());
+  ASSERT_TRUE(doc->EmptyRecycleBin());
+  doc.reset();
+  EXPECT_EQ(TempFolder::readFile(letter), letterBytes);
+  EXPECT_TRUE(TempFolder::exists(memo));
+  EXPECT_TRUE(TempFolder::exists(notes));
+  EXPECT_TRUE(TempFolder::exists(notesPages));
+
+  // A load that fails part way deletes no file, not even the Data folder's.
+  const std::string text = dataFile("00001.txt"), textPages = dataFile("00001-01.pda");
+  TempFolder::writeFile(text, {'t'});
+  TempFolder::writeFile(textPages, {'p'});
+  const std::string own = desktopFile("img00001.xxx");
+  writeImage(own, 20, 20, IMAGE_FORMAT_BMP);
+  const Bytes whole = archiveWith({stackWith(own, 0, text)}, {stackWith(own, 0, text)});
+  // Cut inside the desktop stack's page, inside the bin stack's page, and
+  // in the folder record after both lists.
+  auto after = [&](size_t occurrence) {
+    auto at = whole.begin();
+    for (size_t i = 0; i < occurrence; ++i) at = std::search(at + 1, whole.end(), text.begin(), text.end());
+    return static_cast<size_t>(at - whole.begin()) + text.size() + 4;
+  };
+  const struct {
+    const char* what;
+    size_t length;
+  } cuts[] = {{"desktop page", after(1)}, {"bin page", after(2)}, {"folder record", whole.size() - 20}};
+  for (const auto& cut : cuts) {
+    TempFolder::writeFile(std::string(app.archivePath), Bytes(whole.begin(), whole.begin() + cut.length));
+    doc.reset();
+    doc = std::make_unique<CKivDoc>();
+    EXPECT_FALSE(doc->OnOpenDocument(app.archivePath)) << cut.what;
+    doc.reset();
+    EXPECT_TRUE(TempFolder::exists(text)) << cut.what;
+    EXPECT_TRUE(TempFolder::exists(textPages)) << cut.what;
+    EXPECT_TRUE(TempFolder::exists(own)) << cut.what;
+  }
+}
+
+TEST_F(DesktopSafety, NewPagesSkipTheNamesOfPagesWhoseFilesAreMissing) {
+  CImageGroup* stale = importPage("ONE.BMP");
+  const std::string name = std::string(stale->GetFirstPage()->path);
+  DeleteFileA(name.c_str());
+  CImageGroup* fresh = importPage("TWO.BMP");
+  EXPECT_FALSE(CKivApp::SamePath(fresh->GetFirstPage()->path, name.c_str()));
+  // The stale page goes through the bin; the new page keeps its file.
+  doc->SelectOnly(stale);
+  doc->DoRemove();
+  ASSERT_TRUE(doc->EmptyRecycleBin());
+  EXPECT_TRUE(fresh->GetFirstPage()->FileExists());
+}
+
+TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
+  CImageGroup* turned = importPage("ONE.BMP");
+  CImageGroup* removed = importPage("TWO.BMP");
+  const std::string removedFile = std::string(removed->GetFirstPage()->path);
+  const Bytes before = archive();
+  ASSERT_TRUE(turned->RotateRight());
+  doc->SelectOnly(removed);
+  doc->DoRemove();
+  // The turned page's write-back fails: so does the archive.
+  failNextImageSave(-9);
+  boxes.clear();
+  EXPECT_FALSE(doc->SaveModified());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"There are deleted images in the recycle bin.\nDiscard them and exit?",
+                                             "Could not save the desktop."}));
+  EXPECT_EQ(archive(), before);
+  EXPECT_TRUE(TempFolder::exists(removedFile));
+  EXPECT_EQ(doc->recycleBin.GetCount(), 1);
+  // Saved the next time, the bin's file goes after the archive dropped it.
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_FALSE(TempFolder::exists(removedFile));
+  EXPECT_TRUE(doc->recycleBin.IsEmpty());
+}
+
+TEST_F(DesktopSafety, DamagedArchiveThatCannotBeBackedUpIsNotOverwritten) {
+  const Bytes damaged = {1, 0, 0};
+  TempFolder::writeFile(std::string(app.archivePath), damaged);
+  ASSERT_FALSE(doc->OnOpenDocument(app.archivePath));
+  // Held open without sharing, the archive cannot be copied.
+  HANDLE held = CreateFileA(app.archivePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  boxes.clear();
+  importPage("ONE.BMP");
+  CloseHandle(held);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 45), "Could not keep a copy of the damaged desktop.");
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_EQ(archive(), damaged);
+  EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.BAK")));
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DesktopSafety, StartRemovesWhatKilledSavesLeftBehind) {
+  const char* leftovers[] = {"sav1A2B.tmp", "savFFFF.tmp", "img12.tmp"};
+  for (const char* name : leftovers) TempFolder::writeFile(desktopFile(name), Bytes(4096, 7));
+  TempFolder::writeFile(desktopFile("img00001.xxx"), {1});
+  TempFolder::writeFile(desktopFile("notes.tmp"), {1});
+  app.DeleteLeftoverTemporaryFiles();
+  for (const char* name : leftovers) EXPECT_FALSE(TempFolder::exists(desktopFile(name))) << name;
+  EXPECT_TRUE(TempFolder::exists(desktopFile("img00001.xxx")));
+  EXPECT_TRUE(TempFolder::exists(desktopFile("notes.tmp")));
+}
+
+TEST_F(DesktopSafety, SaveImageAsAsksAboutTheRealNameAndKeepsTheOldFileOnFailure) {
+  CImageGroup* page = importPage("ONE.BMP");
+  doc->SelectOnly(page);
+  const std::string target = folder.file("letter.bmp");
+  const Bytes old = {'o', 'l', 'd'};
+  TempFolder::writeFile(target, old);
+  int dialogs = 0;
+  std::string defaultExtension;
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
+    // Typed without an extension, with the bitmap row: the second time
+    // the dialog comes back, it is cancelled.
+    if (++dialogs > 1) return FALSE;
+    lstrcpynA(ofn.lpstrFile, folder.file("letter").c_str(), ofn.nMaxFile);
+    ofn.nFilterIndex = 1;
+    return TRUE;
+  });
+  answer = IDNO;
+  boxes.clear();
+  EXPECT_FALSE(doc->DoSaveImage());
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(defaultExtension, "bmp");
+  EXPECT_EQ(boxes, (std::vector<std::string>{target + " already exists.\nDo you want to replace it?"}));
+  EXPECT_EQ(TempFolder::readFile(target), old);
+  // Replaced when the user says so; a failing save keeps the old file.
+  dialogs = 0;
+  answer = IDYES;
+  failNextImageSave(-9);
+  boxes.clear();
+  EXPECT_FALSE(doc->DoSaveImage());
+  EXPECT_EQ(boxes.back(), "Could not save to the disk - Disk is full.");
+  EXPECT_EQ(TempFolder::readFile(target), old);
+  dialogs = 0;
+  EXPECT_TRUE(doc->DoSaveImage());
+  EXPECT_NE(TempFolder::readFile(target), old);
+  SetFileDialogHandler(previous);
+  // No temporary file is left beside it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+}  // namespace

@@ -561,7 +561,7 @@ TEST_F(ImageDialogs, CropCommandKeepsTheCutAndDropsTheText) {
   CImageGroup* stack = stackOf(image).release();
   doc.desktop.AddTail(stack);
   doc.SelectOnly(stack);
-  const std::string text = std::string(app.dataFolder) + "00001.txt";
+  const std::string text = std::string(app.dataFolder) + "\\00001.txt";
   TempFolder::writeFile(text, {'a'});
   lstrcpyA(stack->textPath, text.c_str());
   SetTimer(nullptr, 0, 50, cutTwiceUndoAndKeep);

@@ -20,6 +20,7 @@
 #include "ScreenShot.h"
 #include "StackDlgIds.h"
 #include "TempFolder.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -241,6 +242,46 @@ TEST_F(KivProgram, StartsInAnEmptyFolderWithItsFoldersAndItsWindow) {
   EXPECT_EQ(TempFolder::readFile(folder.file("Desktop\\_DESKTOP.KDT")).size(), 125u);
 }
 
+// A page scanned or imported, the archive damaged, then two starts: the
+// page file stays byte for byte, the damaged archive is kept beside it,
+// and what a killed save left in the Desktop folder is gone.
+TEST_F(KivProgram, DamagedArchiveKeepsItsPageFileOverTwoStarts) {
+  writeImage(folder.file("page.bmp"), 40, 30, IMAGE_FORMAT_BMP);
+  const std::string page = folder.file("Desktop\\img00001.xxx"), archive = folder.file("Desktop\\_DESKTOP.KDT");
+  {
+    Program kiv;
+    start(kiv, "\"" + folder.file("page.bmp") + "\"");
+    HWND window = mainWindow(kiv);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return TempFolder::readFile(archive).size() > 125; }));
+    close(kiv, window);
+  }
+  const std::vector<unsigned char> pageBytes = TempFolder::readFile(page);
+  ASSERT_FALSE(pageBytes.empty());
+  std::vector<unsigned char> damaged = TempFolder::readFile(archive);
+  damaged.resize(damaged.size() / 2);
+  TempFolder::writeFile(archive, damaged);
+  TempFolder::writeFile(folder.file("Desktop\\sav3F2A.tmp"), std::vector<unsigned char>(70000, 1));
+  {
+    Program kiv;
+    start(kiv);
+    EXPECT_EQ(answerBox(kiv), "Could not load the desktop. An empty desktop will be opened.");
+    HWND window = mainWindow(kiv);
+    ASSERT_NE(window, nullptr);
+    close(kiv, window);
+  }
+  EXPECT_FALSE(TempFolder::exists(folder.file("Desktop\\sav3F2A.tmp")));
+  EXPECT_EQ(TempFolder::readFile(folder.file("Desktop\\_DESKTOP.BAK")), damaged);
+  {
+    Program kiv;
+    start(kiv);
+    HWND window = mainWindow(kiv);
+    ASSERT_NE(window, nullptr);
+    close(kiv, window);
+  }
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
+}
+
 TEST_F(KivProgram, WithoutItsBitmapLibraryItSaysSoAndEnds) {
   DeleteFileA(folder.file("Kiv24.dll").c_str());
   Program program;
@@ -354,7 +395,8 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
       IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
       IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED, IDS_PREVIEW_TITLE, IDS_PREVIEW_PRINT,
-      IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS, IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE, IDS_SPEEDBAR_TITLE,
+      IDP_PAGES_NOT_FOUND, IDP_DESKTOP_NOT_BACKED_UP, IDP_REPLACE_FILE, IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS,
+      IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE, IDS_SPEEDBAR_TITLE,
       ID_SCAN_AND_PRINT, ID_SCAN_AND_COPY, ID_SCAN_AND_FAX, ID_SCAN_AND_MAIL, ID_SCAN_TO_DESKTOP, ID_SCAN_AND_OCR,
       ID_SCAN_AND_LAUNCH,
   };

@@ -251,13 +251,16 @@ TEST_F(TextRecognition, BilevelPageIsRecognisedAndSavedAsRtf) {
       "43(bits, 470800, 0)",
       "44(0)",
       "27(2, \"" + stem + "-01.pda\")",
-      "40(0, \"" + stem + "\", 1, -1, \"" + shortPath(stem + ".txt") + "\", 101, 4096, 0)",
   };
   std::vector<std::string> seen = lines(log);
-  ASSERT_GE(seen.size(), expected.size() + 1);
+  ASSERT_GE(seen.size(), expected.size() + 2);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]);
-  EXPECT_EQ(seen[expected.size()].rfind("40(0, \"" + stem + "\", 1, -1, \"" + shortPath(folder.file("letter.rtf")) + "\", ", 0), 0u)
-      << seen[expected.size()];
+  // Each export goes into a new file beside its target first.
+  const std::string toText = "40(0, \"" + stem + "\", 1, -1, \"" + shortPath(std::string(app.dataFolder)) + "\\ocr";
+  EXPECT_EQ(seen[expected.size()].rfind(toText, 0), 0u) << seen[expected.size()];
+  EXPECT_NE(seen[expected.size()].find(".tmp\", 101, 4096, 0)"), std::string::npos) << seen[expected.size()];
+  const std::string toLetter = "40(0, \"" + stem + "\", 1, -1, \"" + shortPath(folder.path()) + "\\ocr";
+  EXPECT_EQ(seen[expected.size() + 1].rfind(toLetter, 0), 0u) << seen[expected.size() + 1];
   EXPECT_STREQ(s->textPath, (stem + ".txt").c_str());
 
   const std::string text = readText(stem + ".txt");
@@ -277,6 +280,50 @@ TEST_F(TextRecognition, BilevelPageIsRecognisedAndSavedAsRtf) {
   seen = lines(log);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].rfind("40(", 0), 0u);
+}
+
+// The overwrite question sees the name with the row's extension, and a
+// failing export leaves the file it would have replaced as it was.
+TEST_F(TextRecognition, SaveTextAsAsksAboutTheRealNameAndKeepsTheOldFileOnFailure) {
+  importPages({textImage(320, 200, 1, 300, RGB(255, 255, 255), 0, {L"Ink"}, 40)});
+  saveTextAs("first.txt", 2);
+  ASSERT_TRUE(doc->lastActionCompleted);
+  const std::string target = folder.file("letter.rtf");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  TempFolder::writeFile(target, old);
+  int dialogs = 0;
+  std::string defaultExtension;
+  FileDialogHandler previous = SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
+    if (++dialogs > 1) return FALSE;
+    lstrcpynA(ofn.lpstrFile, folder.file("letter").c_str(), ofn.nMaxFile);
+    ofn.nFilterIndex = 1;
+    return TRUE;
+  });
+  answer = IDNO;
+  boxes.clear();
+  EXPECT_FALSE(doc->DoSaveText());
+  SetFileDialogHandler(previous);
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(defaultExtension, "rtf");
+  EXPECT_EQ(boxes, (std::vector<std::string>{target + " already exists.\nDo you want to replace it?"}));
+  EXPECT_EQ(TempFolder::readFile(target), old);
+  // Replaced when the user says so, but the export fails.
+  answer = IDYES;
+  boxes.clear();
+  SetEnvironmentVariableA("CALDEV32_FAIL", "40");
+  saveTextAs("letter", 1);
+  SetEnvironmentVariableA("CALDEV32_FAIL", nullptr);
+  EXPECT_FALSE(doc->lastActionCompleted);
+  EXPECT_EQ(boxes.back(), "Could not perform OCR on this image.");
+  EXPECT_EQ(TempFolder::readFile(target), old);
+  saveTextAs("letter", 1);
+  EXPECT_TRUE(doc->lastActionCompleted);
+  EXPECT_NE(TempFolder::readFile(target), old);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 // A text link hands the program the stack's text in its format: the
