@@ -134,8 +134,18 @@ TEST_F(ScannerDialogTest, ToolWindowsOpenOnceInTwoColumns) {
     EXPECT_EQ(client.bottom, 257);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int q = std::max(0, (H - h) / 3);
-    EXPECT_EQ(r.left, c.column ? std::max(0, W - w - 4) : 0);
-    EXPECT_EQ(r.top, c.row * q);
+    // The grid's place, moved no more than needed into the work area.
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(window->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const int x = c.column ? std::max(0, W - w - 4) : 0, y = c.row * q;
+    EXPECT_EQ(r.left, std::max<int>(work.left, std::min<int>(x, work.right - w)));
+    EXPECT_EQ(r.top, std::max<int>(work.top, std::min<int>(y, work.bottom - h)));
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
   }
   // A second command keeps the window and gives it the focus.
   ToolWindow* basic = theScannerDialog->ToolWindowFor(120);
