@@ -8,8 +8,10 @@
 #include "JobList.h"
 #include "LibraryUtils.h"
 #include "ScanControl.h"
+#include "ScannerSession.h"
 #include "ScannerDialog.h"
 #include "TwainParams.h"
+#include "WaitCursor.h"
 
 namespace {
 
@@ -18,11 +20,36 @@ const DWORD kScannerReadyWait = 15000;
 
 }  // namespace
 
+class CScannerDialog::WaitScope {
+ public:
+  explicit WaitScope(CScannerDialog& d) : dialog(d), outermost(!d.waiting) { d.waiting = TRUE; }
+  ~WaitScope() {
+    // The source may have been closed by the application meanwhile.
+    if (!outermost || theScannerDialog != &dialog) return;
+    dialog.waiting = FALSE;
+    if (dialog.closeRequested) {
+      dialog.closeRequested = FALSE;
+      NotifyDataSource(0);
+    }
+  }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  CScannerDialog& dialog;
+  BOOL outermost;
+  CWaitCursor cursor;
+};
+
 void CScannerDialog::OnScan() {
-  batchPageCount = 0;
-  if (PrepareNextPage()) {
-    StartScan(m_hWnd, SCAN_FINAL);
-    return;
+  if (waiting) return;
+  {
+    WaitScope wait(*this);
+    batchPageCount = 0;
+    if (PrepareNextPage()) {
+      StartScan(m_hWnd, SCAN_FINAL);
+      return;
+    }
   }
   showMessage(IDS_NO_JOBS_CHECKED);
 }
@@ -36,18 +63,20 @@ int CScannerDialog::PrepareNextPage() {
   UpdateToneButtonTip();
   EnableToneButtons();
   if (batchPageCount >= 1) {
+    WaitScope wait(*this);
     PumpMessages();
     // Not checked: after the wait the page is prepared anyway and the scan
     // start reports what is wrong.
     const DWORD start = ::GetTickCount();
-    while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) {
-    }
+    while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) PumpMessages();
   }
   ++batchPageCount;
   return 1;
 }
 
 void CScannerDialog::OnPreview() {
+  if (waiting) return;
+  WaitScope wait(*this);
   preview->SaveRecord();
   RECT area = {0, 0, 0, 0};
   theIniSettings.GetPreviewArea(&area);

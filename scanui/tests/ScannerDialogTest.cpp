@@ -277,6 +277,39 @@ TEST_F(ScannerDialogTest, ScanStartsTheTransferAndPreviewPrescans) {
   EXPECT_EQ(preview().calls, expected);
 }
 
+// No sheet in the feeder: the scan start waits for the driver's paper
+// time-out, then says so. Until that is over the wait cursor shows, Scan and
+// Preview start nothing, and a Close is acted upon once the wait ends.
+TEST_F(ScannerDialogTest, WhileAScanStartsScanAndPreviewWaitAndACloseComesAfter) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  const LONG before = notifyCalls();
+  HCURSOR cursorMeanwhile = nullptr;
+  LONG notifiesMeanwhile = -1;
+  SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back({box.owner, box.text, box.caption, box.style, box.sound});
+    if (boxes.size() == 1) {
+      cursorMeanwhile = ::GetCursor();
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_PREVIEW, 0);
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+      notifiesMeanwhile = notifyCalls() - before;
+    }
+    return IDOK;
+  });
+  preview().calls.clear();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Out of paper, please load paper sheets.");
+  EXPECT_EQ(cursorMeanwhile, ::LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(notifiesMeanwhile, 0);
+  EXPECT_TRUE(preview().calls.empty());
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 0);
+  EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}
+
 TEST_F(ScannerDialogTest, NoFreeJobNameTellsTheUserAndMakesNoJob) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
