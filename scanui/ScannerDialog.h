@@ -73,6 +73,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   int GetShadowChannel();
   void RefreshLevelWindows();
   void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
+  // A scan start failed after the driver's wait: the clicks on the
+  // Preview/Scan/Close button queued meanwhile are acted upon now, before
+  // the message about it disables the dialog and so throws them away.
+  void TakeClicksOfWait();
   void OnPointPicked() {}
   void OnTransferDone() {}
 

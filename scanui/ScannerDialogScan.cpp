@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Counter.h"
+#include "FunButton.h"
 #include "IniSettings.h"
 #include "JobList.h"
 #include "LibraryUtils.h"
@@ -22,11 +23,16 @@ const DWORD kScannerReadyWait = 15000;
 
 class CScannerDialog::WaitScope {
  public:
-  explicit WaitScope(CScannerDialog& d) : dialog(d), outermost(!d.waiting) { d.waiting = TRUE; }
+  explicit WaitScope(CScannerDialog& d) : dialog(d), outermost(!d.waiting) {
+    d.waiting = TRUE;
+    // Painted now: nothing is painted while the driver waits.
+    if (outermost && theFunButton) theFunButton->GreyScanAndPreview(TRUE);
+  }
   ~WaitScope() {
     // The source may have been closed by the application meanwhile.
     if (!outermost || theScannerDialog != &dialog) return;
     dialog.waiting = FALSE;
+    if (theFunButton) theFunButton->GreyScanAndPreview(FALSE);
     if (dialog.closeRequested) {
       dialog.closeRequested = FALSE;
       NotifyDataSource(0);
@@ -40,6 +46,23 @@ class CScannerDialog::WaitScope {
   BOOL outermost;
   CWaitCursor cursor;
 };
+
+void CScannerDialog::TakeClicksOfWait() {
+  if (!waiting || !theFunButton || !theFunButton->m_hWnd) return;
+  const HWND button = theFunButton->m_hWnd;
+  // The button's own mouse messages are handled (its Scan and Preview are
+  // refused while waiting, a Close is kept); pointer moves elsewhere are
+  // dropped; anything else stays queued, and so does all that follows it.
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+    const bool forButton = msg.hwnd == button;
+    if (!forButton && msg.message != WM_MOUSEMOVE) break;
+    const UINT message = msg.message;
+    if (!::PeekMessageA(&msg, msg.hwnd, message, message, PM_REMOVE) || msg.message != message) break;
+    if (forButton) ::DispatchMessageA(&msg);
+    if (theScannerDialog != this || !::IsWindow(button)) return;
+  }
+}
 
 void CScannerDialog::OnScan() {
   if (waiting) return;
