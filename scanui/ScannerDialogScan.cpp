@@ -55,11 +55,11 @@ void CScannerDialog::TakeClicksOfWait() {
   // dropped; anything else stays queued, and so does all that follows it.
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
-    const bool forButton = msg.hwnd == button;
-    if (!forButton && msg.message != WM_MOUSEMOVE) break;
+    if (msg.hwnd != button && msg.message != WM_MOUSEMOVE) break;
+    // The first of its kind is the one just seen, the first of them all.
     const UINT message = msg.message;
-    if (!::PeekMessageA(&msg, msg.hwnd, message, message, PM_REMOVE) || msg.message != message) break;
-    if (forButton) ::DispatchMessageA(&msg);
+    if (!::PeekMessageA(&msg, nullptr, message, message, PM_REMOVE)) break;
+    if (msg.hwnd == button) ::DispatchMessageA(&msg);
     if (theScannerDialog != this || !::IsWindow(button)) return;
   }
 }
