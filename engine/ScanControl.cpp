@@ -120,6 +120,7 @@ int StartDriverScan(HWND window) {
   if (!IssueDriverScan()) {
     const int status = scanRecord.status;
     EndDriverScan();
+    DialogScanStartFailed();
     if (status == STATUS_NO_PAPER)
       ShowMessage(window, IDS_OUT_OF_PAPER, MSG_ERROR);
     else
@@ -130,6 +131,7 @@ int StartDriverScan(HWND window) {
   if (scanRecord.pixelType != PIXEL_TYPE_RGB) scanRecord.pixelType = PIXEL_TYPE_ONE_CHANNEL;
   if (scanRecord.pixelsPerLine < 4 || scanRecord.lineCount < 3) {
     EndDriverScan();
+    DialogScanStartFailed();
     ShowMessage(window, scanRecord.resolution < 2 ? IDS_RESOLUTION_TOO_SMALL : IDS_FRAME_TOO_SMALL, MSG_ERROR);
     return 0;
   }

@@ -29,3 +29,6 @@ void DialogGiveFocus() {
 BOOL DialogPrepareNextPage() { return scannerDialogHooks.prepareNextPage ? scannerDialogHooks.prepareNextPage() : FALSE; }
 // Without a dialog the preview scans at 50 dpi.
 WORD DialogPreviewResolution() { return scannerDialogHooks.previewResolution ? scannerDialogHooks.previewResolution() : 50; }
+void DialogScanStartFailed() {
+  if (scannerDialogHooks.scanStartFailed) scannerDialogHooks.scanStartFailed();
+}

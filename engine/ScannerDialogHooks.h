@@ -18,6 +18,10 @@ struct ScannerDialogHooks {
   void (*giveFocus)();
   BOOL (*prepareNextPage)();               // the batch found another job to scan
   WORD (*previewResolution)();
+  // A scan start failed and its message is about to show; the dialog was
+  // blind to input while the driver waited (for a sheet, up to its paper
+  // time-out) and may take what was queued meanwhile.
+  void (*scanStartFailed)();
 };
 
 extern ScannerDialogHooks scannerDialogHooks;
@@ -37,3 +41,4 @@ void DialogTransferDone();
 void DialogGiveFocus();
 BOOL DialogPrepareNextPage();
 WORD DialogPreviewResolution();
+void DialogScanStartFailed();

@@ -192,9 +192,15 @@ void CBrightContrastDlg::OnPaint() {
   }
 }
 
+// The image type may have changed while the window was hidden, when the
+// dialog does not refit it.
 void CBrightContrastDlg::OnShowWindow(BOOL show, UINT) {
   Default();
   if (!show) return;
+  if (currentSettings) {
+    const BOOL gray = currentSettings->imageType != IMAGE_TYPE_COLOUR;
+    SetChannelMode(gray ? (channelState | CHANNEL_GRAY_MODE) : (channelState & ~CHANNEL_GRAY_MODE));
+  }
   CClientDC dc(this);
   drawValues(&dc);
 }

@@ -40,6 +40,7 @@ class CBrightContrastDlg : public ToolWindow, public StepOwner {
   DECLARE_MESSAGE_MAP()
 
  private:
-  int channel() const { return channelState & ~CHANNEL_GRAY_MODE; }
+  // A gray scan takes the master's values whatever channel colour had.
+  int channel() const { return (channelState & CHANNEL_GRAY_MODE) ? 0 : channelState; }
   void drawValues(CDC* dc);
 };

@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CCounter, CWnd)
   ON_WM_LBUTTONUP()
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
+  ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CCounter::CCounter(HINSTANCE module, UINT cursorId, UINT bitmapId, CWnd* parent, int cells,
@@ -117,6 +118,12 @@ void CCounter::SetValue(int value) {
   std::snprintf(text, sizeof text, "%04d", value);
   for (int c = 0; c < cellCount && text[c]; ++c)
     if (text[c] >= '0' && text[c] <= '9') component(c)->SetDigit(text[c] - '0');
+  // A value set from outside ends a roll that is under way: the roll would
+  // otherwise go on from the new digits and settle on another value.
+  if (timerId && m_hWnd) KillTimer(COUNTER_TIMER);
+  timerId = 0;
+  dropHeldButtons();
+  settled = TRUE;
   targetValue = value;
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -203,6 +210,19 @@ void CCounter::OnRButtonDown(UINT, CPoint point) {
 }
 
 void CCounter::OnMButtonDown(UINT, CPoint) { SetValue(300); }
+
+void CCounter::dropHeldButtons() {
+  leftHeld = FALSE;
+  rightHeld = FALSE;
+}
+
+// Leaving the counter releases the capture, and a window that takes the
+// capture gets the button-up: either way the held button counts as released.
+void CCounter::OnCaptureChanged(CWnd* gainer) {
+  if (gainer && gainer->m_hWnd == m_hWnd) return;
+  mouseCaptured = FALSE;
+  dropHeldButtons();
+}
 void CCounter::OnLButtonUp(UINT, CPoint) { leftHeld = FALSE; }
 void CCounter::OnRButtonUp(UINT, CPoint) { rightHeld = FALSE; }
 
@@ -215,6 +235,7 @@ void CCounter::OnMouseMove(UINT, CPoint point) {
   } else if (!::PtInRect(&client, point)) {
     ::ReleaseCapture();
     mouseCaptured = FALSE;
+    dropHeldButtons();
     if (lastHighlighted >= 0 && lastHighlighted < cellCount) InvalidateRect(&cellRects[lastHighlighted], FALSE);
     lastHighlighted = -1;
     hotCell = -1;

@@ -55,6 +55,7 @@ class CCounter : public CWnd {
   void OnLButtonUp(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
+  void OnCaptureChanged(CWnd* gainer);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -66,6 +67,9 @@ class CCounter : public CWnd {
   BOOL mayChange(int cell, BOOL up) const;
   void StartChange(int cell, BOOL up);
   void applySettledValue();
+  // A button released where the counter cannot see it ends the repeat,
+  // so the roll settles and its value is applied.
+  void dropHeldButtons();
   void drawCell(CDC* dc, int cell, BOOL inverted);
 
   // The value the cells show once every pending step has been made.

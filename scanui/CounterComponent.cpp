@@ -17,6 +17,9 @@ CCounterComponent::CCounterComponent(CCounter* counter, const RECT& rect, int wi
 void CCounterComponent::SetDigit(int value) {
   digit = value;
   sourceY = value * cellHeight;
+  stepsLeft = 0;
+  subSteps = 0;
+  carry = 0;
 }
 
 void CCounterComponent::Start(BOOL up) {

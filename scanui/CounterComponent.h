@@ -11,7 +11,7 @@ class CCounterComponent : public CObject {
  public:
   CCounterComponent(CCounter* owner, const RECT& cell, int stripWidth, int stripHeight);
 
-  // Shows a digit at rest.
+  // Shows a digit at rest, ending any roll.
   void SetDigit(int value);
   // One more step of one digit, up (TRUE) or down.
   void Start(BOOL up);

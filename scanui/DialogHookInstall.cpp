@@ -52,6 +52,9 @@ void InstallScannerDialog() {
   scannerDialogHooks.prepareNextPage = []() -> BOOL {
     return theScannerDialog ? theScannerDialog->PrepareNextPage() : FALSE;
   };
+  scannerDialogHooks.scanStartFailed = [] {
+    if (theScannerDialog) theScannerDialog->TakeClicksOfWait();
+  };
   scannerDialogHooks.previewResolution = []() -> WORD {
     return theScannerDialog ? theScannerDialog->GetPreviewResolution() : 50;
   };

@@ -37,7 +37,8 @@ CFunButton::CFunButton(const RECT& rect, CWnd* parent, UINT normal)
       savedBitmap(normal),
       helpId(0),
       helpTimer(0),
-      isPressed(FALSE) {
+      isPressed(FALSE),
+      greyed(FALSE) {
   HCURSOR cursor = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_FUNBUTTON_CURSOR));
   const char* className = AfxRegisterWndClass(CS_OWNDC | CS_HREDRAW | CS_VREDRAW, cursor);
   if (className)
@@ -151,8 +152,52 @@ void CFunButton::OnPaint() {
   HGDIOBJ old = memory.SelectObject(picture.m_hObject);
   RECT client;
   GetClientRect(&client);
+  if (greyed) greyAreas(memory, client.right, client.bottom);
   dc.BitBlt(0, 0, client.right, client.bottom, &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
+}
+
+void CFunButton::GreyScanAndPreview(BOOL grey) {
+  grey = grey ? TRUE : FALSE;
+  if (grey == greyed) return;
+  greyed = grey;
+  if (!m_hWnd) return;
+  Invalidate();
+  UpdateWindow();
+}
+
+void CFunButton::greyAreas(HDC dc, int width, int height) const {
+  if (width <= 0 || height <= 0) return;
+  // Read back as 32-bit pixels, each pixel of the two areas turned to a
+  // light grey of its brightness, and written back.
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP copy = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC copyDc = copy ? ::CreateCompatibleDC(dc) : nullptr;
+  if (copyDc) {
+    HGDIOBJ old = ::SelectObject(copyDc, copy);
+    ::BitBlt(copyDc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!regions[SCAN].PtInRegion(x, y) && !regions[PREVIEW].PtInRegion(x, y)) continue;
+        DWORD& p = pixels[y * width + x];
+        const DWORD r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        const DWORD level = ((r * 30 + g * 59 + b * 11) / 100 + 2 * 0xC0) / 3;
+        p = (level << 16) | (level << 8) | level;
+      }
+    ::BitBlt(dc, 0, 0, width, height, copyDc, 0, 0, SRCCOPY);
+    ::SelectObject(copyDc, old);
+    ::DeleteDC(copyDc);
+  }
+  if (copy) ::DeleteObject(copy);
 }
 
 void CFunButton::OnDestroy() {

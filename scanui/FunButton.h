@@ -26,6 +26,10 @@ class CFunButton : public CWnd {
   void SetPreviewBitmaps(UINT pressedId, UINT hoverId);
   void SetCloseBitmaps(UINT pressedId, UINT hoverId);
 
+  // While a scan starts the Scan and Preview areas are drawn greyed; the
+  // change is painted at once, since the driver's wait paints nothing.
+  void GreyScanAndPreview(BOOL grey);
+
   UINT CurrentBitmap() const { return currentBitmap; }
   static BubbleWnd* HelpBubble() { return helpBubble; }
 
@@ -43,6 +47,8 @@ class CFunButton : public CWnd {
   // The area under the point, tested Preview, Scan, Close; AREAS for none.
   int areaAt(CPoint point) const;
   void stopHelp();
+  // The Scan and Preview areas of the picture in dc (client size) greyed.
+  void greyAreas(HDC dc, int width, int height) const;
 
   CRgn regions[AREAS];
   UINT normalBitmap;
@@ -53,6 +59,7 @@ class CFunButton : public CWnd {
   UINT helpId;
   UINT_PTR helpTimer;
   BOOL isPressed;
+  BOOL greyed;
 
   static BubbleWnd* helpBubble;
   static BOOL mouseCaptured;

@@ -620,13 +620,14 @@ HBRUSH CGammaCurveDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
   return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
+void CGammaCurveDlg::OnHidden() {
+  if (draggingFlag) endDrag();
+  unlockCurveBlock();
+}
+
 void CGammaCurveDlg::OnShowWindow(BOOL show, UINT) {
   Default();
-  if (!show) {
-    if (draggingFlag) endDrag();
-    unlockCurveBlock();
-    return;
-  }
+  if (!show) return;
   lockCurveBlock();
   if (undoTable && CurrentCurveTable()) std::memcpy(undoTable, CurrentCurveTable(), TABLE_SIZE);
   if (reloadCurves) {
@@ -699,13 +700,29 @@ void CGammaCurveDlg::OnLoad() {
     CurveFileData data;
     if (!currentSettings || !ReadCurveFile(path, &data)) return;
     ApplyCurveFile(data, currentSettings);
-    RebuildCurveTables(currentSettings);
+    rebuildLoadedTables();
   }
   SetFocus();
   disableUndo();
   ShowWindow(SW_HIDE);
   ShowWindow(SW_SHOW);
   refreshPreview();
+}
+
+// Every channel's table from its loaded points: straight segments for the
+// segmental mode, else smooth (the gamma value mode shows smooth curves when
+// the user goes back to the curves).
+void CGammaCurveDlg::rebuildLoadedTables() {
+  HGLOBAL block = theJobList ? theJobList->GetCurveTables() : nullptr;
+  if (!block || !currentSettings) return;
+  const int size = CurveTableSize(currentSettings->bitsPerSample);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const CHandleList* list = GetCurveList(*currentSettings, c);
+    if (currentSettings->curveMode == CURVE_MODE_SEGMENTS)
+      CJobList::BuildSegmentTable(block, c, list, size);
+    else
+      CJobList::BuildSplineTable(block, c, list, size);
+  }
 }
 
 void CGammaCurveDlg::OnSave() {

@@ -87,6 +87,8 @@ class CGammaCurveDlg : public ToolWindow {
  protected:
   void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
+  // A hidden window keeps no lock on the curve tables.
+  void OnHidden() override;
   void OnDestroy();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
@@ -107,6 +109,7 @@ class CGammaCurveDlg : public ToolWindow {
   bool lockCurveBlock();
   void unlockCurveBlock();
   void applyMode(int newMode);
+  void rebuildLoadedTables();
   void selectModeButton(int newMode);
   void selectChannel(int state);
   void showGammaTexts(BOOL show);

@@ -87,6 +87,7 @@ BEGIN_MESSAGE_MAP(CScannerDialog, CSkinDialog)
   ON_COMMAND_RANGE(131, 131, OnToolWindowCommand)
   ON_COMMAND_RANGE(371, 372, OnToolWindowCommand)
   ON_WM_SYSCOMMAND()
+  ON_WM_SETCURSOR()
   ON_WM_PAINT()
   ON_WM_CTLCOLOR()
   ON_WM_DESTROY()
@@ -278,7 +279,19 @@ BOOL CScannerDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CSkinDialog::OnCommand(wParam, lParam);
 }
 
-void CScannerDialog::OnClose() { NotifyDataSource(0); }
+void CScannerDialog::OnClose() {
+  if (waiting) {
+    closeRequested = TRUE;
+    return;
+  }
+  NotifyDataSource(0);
+}
+
+BOOL CScannerDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (!waiting) return CSkinDialog::OnSetCursor(wnd, hitTest, message);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  return TRUE;
+}
 
 LRESULT CScannerDialog::OnFunButton(WPARAM code, LPARAM) {
   switch (code) {

@@ -73,6 +73,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   int GetShadowChannel();
   void RefreshLevelWindows();
   void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
+  // A scan start failed after the driver's wait: the clicks on the
+  // Preview/Scan/Close button queued meanwhile are acted upon now, before
+  // the message about it disables the dialog and so throws them away.
+  void TakeClicksOfWait();
   void OnPointPicked() {}
   void OnTransferDone() {}
 
@@ -122,12 +126,21 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   void OnCalibrate();
   void OnToolWindowCommand(UINT id);
   void OnSysCommand(UINT id, LPARAM lParam);
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   void OnPaint();
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
+  // While a scan or prescan starts (the driver may wait for a sheet) and
+  // while a batch waits for the scanner: the wait cursor shows, Scan and
+  // Preview are refused and a Close is kept until the wait is over, so that
+  // nothing dispatched meanwhile starts or ends a scan under it.
+  class WaitScope;
+  BOOL waiting = FALSE;
+  BOOL closeRequested = FALSE;
+
   void LayoutControls();
   void RestorePreviewTool();
   void ShowPanelControls();

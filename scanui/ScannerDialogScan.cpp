@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "Counter.h"
+#include "FunButton.h"
 #include "IniSettings.h"
 #include "JobList.h"
 #include "LibraryUtils.h"
 #include "ScanControl.h"
+#include "ScannerSession.h"
 #include "ScannerDialog.h"
 #include "TwainParams.h"
+#include "WaitCursor.h"
 
 namespace {
 
@@ -18,11 +21,58 @@ const DWORD kScannerReadyWait = 15000;
 
 }  // namespace
 
+class CScannerDialog::WaitScope {
+ public:
+  explicit WaitScope(CScannerDialog& d) : dialog(d), outermost(!d.waiting) {
+    d.waiting = TRUE;
+    // Painted now: nothing is painted while the driver waits.
+    if (outermost && theFunButton) theFunButton->GreyScanAndPreview(TRUE);
+  }
+  ~WaitScope() {
+    // The source may have been closed by the application meanwhile.
+    if (!outermost || theScannerDialog != &dialog) return;
+    dialog.waiting = FALSE;
+    if (theFunButton) theFunButton->GreyScanAndPreview(FALSE);
+    if (dialog.closeRequested) {
+      dialog.closeRequested = FALSE;
+      NotifyDataSource(0);
+    }
+  }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+
+ private:
+  CScannerDialog& dialog;
+  BOOL outermost;
+  CWaitCursor cursor;
+};
+
+void CScannerDialog::TakeClicksOfWait() {
+  if (!waiting || !theFunButton || !theFunButton->m_hWnd) return;
+  const HWND button = theFunButton->m_hWnd;
+  // The button's own mouse messages are handled (its Scan and Preview are
+  // refused while waiting, a Close is kept); pointer moves elsewhere are
+  // dropped; anything else stays queued, and so does all that follows it.
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+    if (msg.hwnd != button && msg.message != WM_MOUSEMOVE) break;
+    // The first of its kind is the one just seen, the first of them all.
+    const UINT message = msg.message;
+    if (!::PeekMessageA(&msg, nullptr, message, message, PM_REMOVE)) break;
+    if (msg.hwnd == button) ::DispatchMessageA(&msg);
+    if (theScannerDialog != this || !::IsWindow(button)) return;
+  }
+}
+
 void CScannerDialog::OnScan() {
-  batchPageCount = 0;
-  if (PrepareNextPage()) {
-    StartScan(m_hWnd, SCAN_FINAL);
-    return;
+  if (waiting) return;
+  {
+    WaitScope wait(*this);
+    batchPageCount = 0;
+    if (PrepareNextPage()) {
+      StartScan(m_hWnd, SCAN_FINAL);
+      return;
+    }
   }
   showMessage(IDS_NO_JOBS_CHECKED);
 }
@@ -36,18 +86,20 @@ int CScannerDialog::PrepareNextPage() {
   UpdateToneButtonTip();
   EnableToneButtons();
   if (batchPageCount >= 1) {
+    WaitScope wait(*this);
     PumpMessages();
     // Not checked: after the wait the page is prepared anyway and the scan
     // start reports what is wrong.
     const DWORD start = ::GetTickCount();
-    while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) {
-    }
+    while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) PumpMessages();
   }
   ++batchPageCount;
   return 1;
 }
 
 void CScannerDialog::OnPreview() {
+  if (waiting) return;
+  WaitScope wait(*this);
   preview->SaveRecord();
   RECT area = {0, 0, 0, 0};
   theIniSettings.GetPreviewArea(&area);

@@ -30,6 +30,19 @@ enum : UINT { IDS_TIP_BRIGHT_CONTRAST = 21121, IDS_TIP_THRESHOLD = 21131 };
 bool isLineArt(int type) { return type == IMAGE_TYPE_LINE_ART; }
 bool isHalftone(int type) { return type >= IMAGE_TYPE_HALFTONE_FIRST; }
 
+// The grid comes from the maximised window's size, which overhangs the
+// work area by the frame (and the lowest row ends at its bottom): the
+// window is moved, no more than needed, into its monitor's work area.
+void keepInWorkArea(POINT* at, int width, int height) {
+  const RECT wanted = {at->x, at->y, at->x + width, at->y + height};
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoA(::MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& work = info.rcWork;
+  at->x = std::max<LONG>(work.left, std::min<LONG>(at->x, work.right - width));
+  at->y = std::max<LONG>(work.top, std::min<LONG>(at->y, work.bottom - height));
+}
+
 }  // namespace
 
 void CScannerDialog::selectTool(CCheckBitmapButton& button, int tool) {
@@ -123,8 +136,9 @@ void CScannerDialog::openToolWindow(UINT command) {
     const int w = window->savedWidth, h = window->savedHeight;
     int q = (H - h) / 3;
     if (q < 0) q = 0;
-    const int x = column == 0 ? 0 : std::max(0, W - w - 4);
-    window->MoveTo(x, row * q, TRUE);
+    POINT at = {column == 0 ? 0 : std::max(0, W - w - 4), row * q};
+    keepInWorkArea(&at, w, h);
+    window->MoveTo(at.x, at.y, TRUE);
   } else {
     (*slot)->SetFocus();
   }

@@ -182,8 +182,8 @@ void CShadowHighlightDlg::showValues() {
   SetDlgItemText(IDC_HIGHLIGHT_VALUE, text);
 }
 
-void CShadowHighlightDlg::dragMarker(BOOL shadow, int x) {
-  if (!currentSettings) return;
+BOOL CShadowHighlightDlg::dragMarker(BOOL shadow, int x) {
+  if (!currentSettings) return FALSE;
   RECT s = {}, h = {};
   GetControlRect(IDC_SHADOW, &s);
   GetControlRect(IDC_HIGHLIGHT, &h);
@@ -202,26 +202,35 @@ void CShadowHighlightDlg::dragMarker(BOOL shadow, int x) {
   int value = static_cast<int>(static_cast<float>(x - frame.left) / step);
   if (value < 0) value = 0;
   if (value > 255) value = 255;
+  int16_t& stored = shadow ? currentSettings->shadow[channel] : currentSettings->highlight[channel];
   if (shadow) {
     if (value > currentSettings->highlight[channel] - 1) value = currentSettings->highlight[channel] - 1;
-    currentSettings->shadow[channel] = static_cast<int16_t>(value);
   } else {
     if (value < currentSettings->shadow[channel] + 1) value = currentSettings->shadow[channel] + 1;
-    currentSettings->highlight[channel] = static_cast<int16_t>(value);
   }
+  const BOOL changed = stored != value;
+  stored = static_cast<int16_t>(value);
   showValues();
+  return changed;
 }
 
 void CShadowHighlightDlg::MoveMarker(int x, int) {
-  dragMarker(shadowMarker.dragging ? TRUE : FALSE, x);
+  if (dragMarker(shadowMarker.dragging ? TRUE : FALSE, x)) refreshPreview();
   toneChanged();
+}
+
+void CShadowHighlightDlg::OnHidden() {
+  if (tool != SH_TOOL_POINTER && preview()) preview()->SetTool(savedPreviewTool);
 }
 
 void CShadowHighlightDlg::OnShowWindow(BOOL show, UINT) {
   Default();
-  if (!show) {
-    if (tool != SH_TOOL_POINTER && preview()) preview()->SetTool(savedPreviewTool);
-    return;
+  if (!show) return;
+  // The image type may have changed while the window was hidden, when the
+  // dialog does not refit it.
+  if (currentSettings) {
+    colourFlag = currentSettings->imageType == IMAGE_TYPE_COLOUR;
+    SelectChannel(-1);
   }
   showValues();
   placeMarkers();
@@ -304,6 +313,8 @@ void CShadowHighlightDlg::OnLButtonUp(UINT, CPoint) {
   if (mouseDragging) {
     mouseDragging = shadowDragging = highlightDragging = FALSE;
     ::ReleaseCapture();
+    // The preview shows the point where the drag ended.
+    refreshPreview();
     toneChanged();
     return;
   }
@@ -314,13 +325,14 @@ void CShadowHighlightDlg::OnLButtonUp(UINT, CPoint) {
 void CShadowHighlightDlg::OnCaptureChanged(CWnd* wnd) {
   if (!mouseDragging || (wnd && wnd->m_hWnd == m_hWnd) || ::GetCapture() == m_hWnd) return;
   mouseDragging = shadowDragging = highlightDragging = FALSE;
+  refreshPreview();
   toneChanged();
 }
 
 void CShadowHighlightDlg::OnMouseMove(UINT, CPoint point) {
   if (::GetFocus() != m_hWnd && !IsChild(CWnd::GetFocus())) SetFocus();
   if (mouseDragging) {
-    dragMarker(shadowDragging, point.x);
+    if (dragMarker(shadowDragging, point.x)) refreshPreview();
     return;
   }
   Default();

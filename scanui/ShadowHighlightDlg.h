@@ -40,6 +40,8 @@ class CShadowHighlightDlg : public ToolWindow, public MarkerOwner {
  protected:
   void OnPaint();
   void OnShowWindow(BOOL show, UINT status);
+  // The preview gets back the tool it had before a point tool.
+  void OnHidden() override;
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
@@ -56,8 +58,8 @@ class CShadowHighlightDlg : public ToolWindow, public MarkerOwner {
  private:
   int positionOf(int value) const;
   // Moves the marker's left edge to x (limited by the track and the other
-  // marker) and stores the value there.
-  void dragMarker(BOOL shadow, int x);
+  // marker) and stores the value there; whether the value changed.
+  BOOL dragMarker(BOOL shadow, int x);
   void placeMarkers();
   void showValues();
   void selectTool(int newTool);

@@ -7,6 +7,7 @@ BEGIN_MESSAGE_MAP(ToolWindow, CSkinDialog)
   ON_WM_PAINT()
   ON_WM_CTLCOLOR()
   ON_WM_MOUSEMOVE()
+  ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
 END_MESSAGE_MAP()
 
 ToolWindow::ToolWindow(UINT templateId, CWnd* owner, Panel)
@@ -44,6 +45,13 @@ BOOL ToolWindow::SetGrayMode(BOOL gray) {
   const BOOL changed = grayMode != gray;
   grayMode = gray;
   return changed;
+}
+
+LRESULT ToolWindow::OnWindowPosChanged(WPARAM, LPARAM lParam) {
+  const LRESULT result = Default();
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (pos && (pos->flags & SWP_HIDEWINDOW)) OnHidden();
+  return result;
 }
 
 void ToolWindow::OnPaint() {

@@ -68,6 +68,12 @@ class ToolWindow : public CSkinDialog {
   struct Panel {};
   ToolWindow(UINT templateId, CWnd* owner, Panel);
 
+  // Runs once each time the window stops being visible, however it was
+  // hidden: ShowWindow, the close box (the dialog's EndDialog hides without
+  // WM_SHOWWINDOW), an owner being minimised, or destruction.
+  virtual void OnHidden() {}
+  LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
+
   void OnPaint();
   // The template's statics show the background through them.
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);

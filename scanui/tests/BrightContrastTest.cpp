@@ -120,4 +120,35 @@ TEST_F(BrightContrastTest, AGrayJobShowsTheMasterWithTheChannelButtonsDisabled) 
   EXPECT_EQ(bc->masterButton.GetCheck(), 1);
 }
 
+// The image type changed in the Basic settings window while this window
+// was closed: showing it again fits it to the type, and a gray job's steps
+// edit the master, whatever channel colour had.
+TEST_F(BrightContrastTest, ShowingAgainFollowsATypeChangedWhileHidden) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  CBrightContrastDlg* bc = openBC();
+  ASSERT_NE(bc, nullptr);
+  click(window, 159);  // red
+  ::SendMessageA(window, WM_CLOSE, 0, 0);
+  pump();
+  ASSERT_FALSE(::IsWindowVisible(window));
+  HWND basic = openPanel<ToolWindow>(120)->m_hWnd;
+  click(basic, 154);  // gray
+  ASSERT_EQ(currentSettings->imageType, IMAGE_TYPE_GRAY);
+  ASSERT_EQ(openBC(), bc);
+  for (int id = 158; id <= 161; ++id) EXPECT_FALSE(enabled(window, id)) << id;
+  step(window, BRIGHT_PLUS1);
+  EXPECT_EQ(currentSettings->brightness[0], 1);
+  EXPECT_EQ(currentSettings->brightness[1], 0);
+
+  ::SendMessageA(window, WM_CLOSE, 0, 0);
+  pump();
+  click(basic, 153);  // colour
+  ASSERT_EQ(openBC(), bc);
+  for (int id = 158; id <= 161; ++id) EXPECT_TRUE(enabled(window, id)) << id;
+  step(window, BRIGHT_PLUS1);
+  EXPECT_EQ(currentSettings->brightness[1], 1);
+  EXPECT_EQ(bc->redButton.GetCheck(), 1);
+}
+
 }  // namespace

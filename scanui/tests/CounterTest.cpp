@@ -122,6 +122,50 @@ TEST_F(CounterTest, HeldButtonRepeatsUntilReleased) {
   EXPECT_EQ(counter->CurrentValue() % 100, 0);
 }
 
+// The button-up of a held button can go elsewhere: the pointer left the
+// counter (which then lets the capture go), or another window took the
+// capture. Either way the repeat ends, the value settles and is stored, and
+// moving back over the counter rolls nothing.
+TEST_F(CounterTest, AHeldButtonLostToAnotherWindowStopsTheRollAndAppliesIt) {
+  enum Loss { PointerLeaves, CaptureTaken };
+  for (Loss loss : {PointerLeaves, CaptureTaken}) {
+    SCOPED_TRACE(loss);
+    counter->SetValue(300);
+    settings.resolution = 300;
+    sendMouse(*counter, WM_MOUSEMOVE, cellX(1), 14);
+    ASSERT_EQ(::GetCapture(), counter->m_hWnd);
+    sendMouse(*counter, WM_LBUTTONDOWN, cellX(1), 14, MK_LBUTTON);
+    for (int i = 0; i < 12; ++i) ::SendMessageA(*counter, WM_TIMER, COUNTER_TIMER, 0);
+    if (loss == PointerLeaves)
+      sendMouse(*counter, WM_MOUSEMOVE, 150, 14, MK_LBUTTON);
+    else
+      ::SetCapture(*host);
+    settle();
+    const int settledValue = counter->CurrentValue();
+    EXPECT_GT(settledValue, 300);
+    EXPECT_LT(settledValue, 4800);
+    EXPECT_EQ(settings.resolution, settledValue);
+    ::ReleaseCapture();
+    sendMouse(*counter, WM_MOUSEMOVE, cellX(1), 14);
+    for (int i = 0; i < 40; ++i) ::SendMessageA(*counter, WM_TIMER, COUNTER_TIMER, 0);
+    EXPECT_EQ(counter->CurrentValue(), settledValue);
+    EXPECT_EQ(counter->timerId, 0u);
+    sendMouse(*counter, WM_MOUSEMOVE, 150, 14);
+  }
+}
+
+// A value set while the digits roll ends the roll there.
+TEST_F(CounterTest, MiddleClickDuringARollSettlesAtThreeHundred) {
+  counter->SetValue(300);
+  click(WM_LBUTTONDOWN, WM_LBUTTONUP, 2);
+  ::SendMessageA(*counter, WM_TIMER, COUNTER_TIMER, 0);
+  sendMouse(*counter, WM_MBUTTONDOWN, cellX(0), 14);
+  for (int i = 0; i < 40; ++i) ::SendMessageA(*counter, WM_TIMER, COUNTER_TIMER, 0);
+  EXPECT_EQ(pictures(), "0300");
+  EXPECT_EQ(counter->CurrentValue(), 300);
+  EXPECT_EQ(settings.resolution, 300);
+}
+
 TEST_F(CounterTest, PercentShowsDigitsAndTheSignWithoutStoringAnything) {
   counter->SetValue(600);
   counter->ShowPercent(7);

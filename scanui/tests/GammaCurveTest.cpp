@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "CurveFile.h"
 #include "CurveTables.h"
 #include "FileDialog.h"
 #include "JobList.h"
@@ -453,6 +454,52 @@ TEST_F(GammaCurveTest, SaveAndLoadGoThroughCurveFilesInThePackageFolder) {
   EXPECT_EQ(tableOf(0), before);
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(::IsWindowEnabled(dialog));
+}
+
+// A loaded curve is built smooth for the smooth and the gamma value modes
+// and in straight segments for the segmental mode, in every channel.
+TEST_F(GammaCurveTest, ALoadedCurveIsBuiltByTheRecordsModeInEveryChannel) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  TempFolder folder;
+  const std::string path = folder.file("bent.crv");
+  const Points bent = {{0, 0}, {60, 150}, {190, 170}, {255, 255}};
+  for (int c = 0; c < 4; ++c) setList(c, bent);
+  ASSERT_TRUE(WriteCurveFile(path.c_str(), *currentSettings));
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, path.c_str(), static_cast<int>(ofn.nMaxFile));
+    return TRUE;
+  });
+  // The tables the job list's builders make from those points.
+  std::vector<int> smooth, segments;
+  {
+    HGLOBAL scratch = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4 * 256);
+    CHandleList list;
+    for (const auto& p : bent) list.AddHandle(p.first, p.second);
+    CJobList::BuildSplineTable(scratch, 0, &list, 256);
+    CJobList::BuildSegmentTable(scratch, 1, &list, 256);
+    const BYTE* t = static_cast<const BYTE*>(::GlobalLock(scratch));
+    smooth.assign(t, t + 256);
+    segments.assign(t + 256, t + 512);
+    ::GlobalUnlock(scratch);
+    ::GlobalFree(scratch);
+  }
+  ASSERT_NE(smooth, segments);
+  const struct {
+    int mode;
+    const std::vector<int>* table;
+  } cases[] = {{CURVE_MODE_SPLINE, &smooth}, {CURVE_MODE_SEGMENTS, &segments}, {CURVE_MODE_GAMMA, &smooth}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ResetSettingsCurves(currentSettings);
+    currentSettings->curveMode = static_cast<int16_t>(c.mode);
+    click(window, IDC_LOAD);
+    for (int channel = 0; channel < 4; ++channel) {
+      EXPECT_EQ(listOf(channel), bent) << channel;
+      EXPECT_EQ(tableOf(channel), *c.table) << channel;
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "ScannerDialogFixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "CalibrationFile.h"
 #include "Counter.h"
+#include "FunButton.h"
+#include "MessageBoxSeam.h"
+#include "ModalDriver.h"
 #include "MemoryCanvas.h"
 #include "PreviewStandIn.h"
 #include "ScanMessages.h"
@@ -134,8 +139,18 @@ TEST_F(ScannerDialogTest, ToolWindowsOpenOnceInTwoColumns) {
     EXPECT_EQ(client.bottom, 257);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int q = std::max(0, (H - h) / 3);
-    EXPECT_EQ(r.left, c.column ? std::max(0, W - w - 4) : 0);
-    EXPECT_EQ(r.top, c.row * q);
+    // The grid's place, moved no more than needed into the work area.
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(window->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const int x = c.column ? std::max(0, W - w - 4) : 0, y = c.row * q;
+    EXPECT_EQ(r.left, std::max<int>(work.left, std::min<int>(x, work.right - w)));
+    EXPECT_EQ(r.top, std::max<int>(work.top, std::min<int>(y, work.bottom - h)));
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
   }
   // A second command keeps the window and gives it the focus.
   ToolWindow* basic = theScannerDialog->ToolWindowFor(120);
@@ -265,6 +280,132 @@ TEST_F(ScannerDialogTest, ScanStartsTheTransferAndPreviewPrescans) {
   ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_PREVIEW, 0);
   const std::vector<std::string> expected = {"SaveRecord", "SetFullPageArea", "Prescan", "RestoreRecord"};
   EXPECT_EQ(preview().calls, expected);
+}
+
+// No sheet in the feeder: the scan start waits for the driver's paper
+// time-out, then says so. Until that is over the wait cursor shows, Scan and
+// Preview start nothing, and a Close is acted upon once the wait ends.
+TEST_F(ScannerDialogTest, WhileAScanStartsScanAndPreviewWaitAndACloseComesAfter) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  const LONG before = notifyCalls();
+  HCURSOR cursorMeanwhile = nullptr;
+  LONG notifiesMeanwhile = -1;
+  SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back({box.owner, box.text, box.caption, box.style, box.sound});
+    if (boxes.size() == 1) {
+      cursorMeanwhile = ::GetCursor();
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_PREVIEW, 0);
+      ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+      notifiesMeanwhile = notifyCalls() - before;
+    }
+    return IDOK;
+  });
+  preview().calls.clear();
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Out of paper, please load paper sheets.");
+  EXPECT_EQ(cursorMeanwhile, ::LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(notifiesMeanwhile, 0);
+  EXPECT_TRUE(preview().calls.empty());
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 0);
+  EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}
+
+// The message box that shows meanwhile, found among the thread's windows.
+struct BoxSeen {
+  HWND dialog;
+  HWND box = nullptr;
+  std::string text;
+};
+BoxSeen* boxSeen = nullptr;
+
+BOOL CALLBACK boxText(HWND child, LPARAM) {
+  char text[256] = "";
+  ::GetWindowTextA(child, text, sizeof text);
+  if (std::strlen(text) > boxSeen->text.size()) boxSeen->text = text;
+  return TRUE;
+}
+
+BOOL CALLBACK findBox(HWND window, LPARAM) {
+  char name[32] = "";
+  ::GetClassNameA(window, name, sizeof name);
+  if (window == boxSeen->dialog || !::IsWindowVisible(window) || std::strcmp(name, "#32770") != 0) return TRUE;
+  boxSeen->box = window;
+  ::EnumChildWindows(window, boxText, 0);
+  return FALSE;
+}
+
+// Dismisses the first message box of the thread with OK once it shows.
+void CALLBACK answerBox(HWND, UINT, UINT_PTR, DWORD) {
+  if (!boxSeen || boxSeen->box) return;
+  ::EnumThreadWindows(::GetCurrentThreadId(), findBox, 0);
+  if (boxSeen->box) ::PostMessageA(boxSeen->box, WM_COMMAND, IDOK, 0);
+}
+
+// A click made while the driver waits for a sheet reaches the dialog only
+// once the wait is over, when the real out-of-paper box is about to disable
+// it. A click on Close is still carried out once the box is dismissed.
+TEST_F(ScannerDialogTest, ACloseClickedWhileTheDriverWaitsForPaperClosesAfterTheMessage) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  ::SetForegroundWindow(dialog);
+  ::UpdateWindow(dialog);
+  POINT close = {130, 60};
+  ::ClientToScreen(theFunButton->m_hWnd, &close);
+  ASSERT_EQ(::WindowFromPoint(close), theFunButton->m_hWnd);
+  const LONG before = notifyCalls();
+  MessageBoxHandler saved = SetMessageBoxHandler(nullptr);
+  BoxSeen seen;
+  seen.dialog = dialog;
+  boxSeen = &seen;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, answerBox);
+  // Queued as real input, read by the thread only after the driver's wait.
+  ::SetCursorPos(close.x, close.y);
+  ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ::SetCursorPos(0, 0);
+  ::KillTimer(nullptr, timer);
+  boxSeen = nullptr;
+  SetMessageBoxHandler(saved);
+  EXPECT_NE(seen.box, nullptr);
+  EXPECT_EQ(seen.text, "Out of paper, please load paper sheets.");
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 0);
+}
+
+// Scan and Preview show greyed while the scan starts, the Close area as
+// ever; all three as before once the wait is over.
+TEST_F(ScannerDialogTest, ScanAndPreviewShowGreyedWhileTheScanStarts) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  HWND button = theFunButton->m_hWnd;
+  // The pointer away, so that no area shows lit.
+  ::SetCursorPos(0, 0);
+  ::UpdateWindow(dialog);
+  const POINT points[3] = {{100, 35}, {30, 50}, {140, 45}};  // Scan, Preview, Close
+  COLORREF before[3], during[3] = {}, after[3];
+  for (int i = 0; i < 3; ++i) before[i] = windowPixel(button, points[i].x, points[i].y);
+  SetMessageBoxHandler([&](const MessageBoxRequest&) {
+    for (int i = 0; i < 3; ++i) during[i] = windowPixel(button, points[i].x, points[i].y);
+    return IDOK;
+  });
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ::UpdateWindow(button);
+  for (int i = 0; i < 3; ++i) after[i] = windowPixel(button, points[i].x, points[i].y);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(during[i], before[i]) << i;
+    EXPECT_EQ(GetRValue(during[i]), GetGValue(during[i])) << i;
+    EXPECT_EQ(GetGValue(during[i]), GetBValue(during[i])) << i;
+  }
+  EXPECT_EQ(during[2], before[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << i;
 }
 
 TEST_F(ScannerDialogTest, NoFreeJobNameTellsTheUserAndMakesNoJob) {

@@ -120,4 +120,32 @@ TEST_F(ShadowHighlightTest, TheBlackPointToolSetsTheShadowFromAClickAndLosingThe
   EXPECT_EQ(preview().tool, 3);
 }
 
+// The image type changed in the Basic settings window while this window
+// was closed: showing it again fits the channel buttons to the type.
+TEST_F(ShadowHighlightTest, ShowingAgainFollowsATypeChangedWhileHidden) {
+  ASSERT_NE(showDialog(), nullptr);
+  greyJob(300, 0, 0, 1000, 1000);
+  CShadowHighlightDlg* panel = openSH();
+  ASSERT_NE(panel, nullptr);
+  for (int id = 158; id <= 161; ++id) ASSERT_FALSE(enabled(window, id)) << id;
+  ::SendMessageA(window, WM_CLOSE, 0, 0);
+  pump();
+  ASSERT_FALSE(::IsWindowVisible(window));
+  HWND basic = openPanel<ToolWindow>(120)->m_hWnd;
+  click(basic, 153);  // colour
+  ASSERT_EQ(currentSettings->imageType, IMAGE_TYPE_COLOUR);
+  ASSERT_EQ(openSH(), panel);
+  for (int id = 158; id <= 161; ++id) EXPECT_TRUE(enabled(window, id)) << id;
+  click(window, 159);  // red
+  EXPECT_EQ(panel->GetChannel(), 1);
+
+  ::SendMessageA(window, WM_CLOSE, 0, 0);
+  pump();
+  click(basic, 154);  // gray
+  ASSERT_EQ(openSH(), panel);
+  for (int id = 158; id <= 161; ++id) EXPECT_FALSE(enabled(window, id)) << id;
+  EXPECT_EQ(panel->GetChannel(), 0);
+  EXPECT_EQ(panel->masterButton.GetCheck(), 1);
+}
+
 }  // namespace
