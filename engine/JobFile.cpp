@@ -9,8 +9,9 @@
 
 namespace {
 
-// Loaded points must lie on the 256-level grid, whatever the job's depth.
-const uint32_t highestLoadedLevel = 255;
+// The highest level a loaded point may hold: a job of up to 8 bits keeps
+// its points on the 256-level grid, a deeper one on its own 4096 scale.
+uint32_t highestLoadedLevel(int tableSize) { return tableSize > 256 ? static_cast<uint32_t>(tableSize - 1) : 255u; }
 
 // The file bytes of one channel's points: fewer than two still take two.
 int storedPointCount(uint16_t count) { return count < 2 ? 2 : count; }
@@ -193,6 +194,7 @@ int CJobFile::read() {
   if (Read(points.data(), bytes) != bytes) return 0;
 
   int size = CurveTableSize(settings.bitsPerSample);
+  const uint32_t highest = highestLoadedLevel(size);
   const uint32_t* next = points.data();
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     CHandleList* list = GetCurveList(settings, c);
@@ -201,7 +203,7 @@ int CJobFile::read() {
     if (!list) count = 0;
     for (int i = 0; valid && i < count; ++i) {
       uint32_t x = next[2 * i], y = next[2 * i + 1];
-      valid = x <= highestLoadedLevel && y <= highestLoadedLevel;
+      valid = x <= highest && y <= highest;
       if (valid) list->AddHandle(static_cast<LONG>(x), static_cast<LONG>(y));
     }
     if (!valid && list) {

@@ -240,11 +240,18 @@ void CGammaCurveDlg::unlockCurveBlock() {
 }
 
 CHandleList* CGammaCurveDlg::CurrentList() const {
+  if (CurveEditView::Needed(currentSettings)) return deepView.List(*currentSettings, Channel());
   return currentSettings ? GetCurveList(*currentSettings, Channel()) : nullptr;
 }
 
 BYTE* CGammaCurveDlg::CurrentCurveTable() const {
+  if (curveBlock && CurveEditView::Needed(currentSettings)) return deepView.Table(*currentSettings, Channel());
   return curveBlock ? curveBlock + Channel() * TABLE_SIZE : nullptr;
+}
+
+// A job of 4096-entry tables gets the edit at its own scale.
+void CGammaCurveDlg::storeDeepCurve() {
+  if (CurveEditView::Needed(currentSettings)) deepView.Store(currentSettings, Channel());
 }
 
 BYTE* CGammaCurveDlg::DisplayTable() const {
@@ -384,6 +391,7 @@ void CGammaCurveDlg::disableUndo() {
 void CGammaCurveDlg::BuildSmoothTable() {
   CHandleList* list = CurrentList();
   HGLOBAL block = lockedBlock ? lockedBlock : (theJobList ? theJobList->GetCurveTables() : nullptr);
+  if (CurveEditView::Needed(currentSettings)) block = deepView.Block();
   if (!list || !block) return;
   const int n = list->GetCount();
   CHandleList knots;
@@ -445,6 +453,7 @@ void CGammaCurveDlg::SnapPoints() {
     TWHandle* p = static_cast<TWHandle*>(list->GetNext(pos));
     p->Set(p->x, table[clampLevel(p->x)]);
   }
+  storeDeepCurve();
 }
 
 void CGammaCurveDlg::buildDisplayCurve() {
@@ -651,6 +660,7 @@ void CGammaCurveDlg::OnUndo() {
   if (mode != CURVE_MODE_GAMMA) {
     if (CurrentCurveTable() && undoTable) std::memcpy(CurrentCurveTable(), undoTable, TABLE_SIZE);
     if (CHandleList* list = CurrentList()) list->CopyFrom(undoList);
+    storeDeepCurve();
   } else if (DisplayTable() && undoTable) {
     std::memcpy(DisplayTable(), undoTable, TABLE_SIZE);
   }
@@ -699,6 +709,7 @@ void CGammaCurveDlg::OnLoad() {
   if (askCurveFile(TRUE, &path)) {
     CurveFileData data;
     if (!currentSettings || !ReadCurveFile(path, &data)) return;
+    for (std::vector<POINT>& points : data.points) ScaleCurvePointsToJob(&points, *currentSettings);
     ApplyCurveFile(data, currentSettings);
     rebuildLoadedTables();
   }
@@ -727,7 +738,7 @@ void CGammaCurveDlg::rebuildLoadedTables() {
 
 void CGammaCurveDlg::OnSave() {
   CString path;
-  if (askCurveFile(FALSE, &path) && currentSettings) WriteCurveFile(path, *currentSettings);
+  if (askCurveFile(FALSE, &path) && currentSettings) WriteCurveFile(path, deepView.OnGrid(*currentSettings));
   SetFocus();
 }
 

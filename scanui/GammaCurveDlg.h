@@ -11,6 +11,7 @@
 #include "CheckBitmapButton.h"
 #include "Gdi.h"
 #include "HandleList.h"
+#include "ToneCurves.h"
 #include "ToolWindow.h"
 
 class CGammaCurveDlg : public ToolWindow {
@@ -144,4 +145,7 @@ class CGammaCurveDlg : public ToolWindow {
 
   HGLOBAL lockedBlock;
   BYTE* curveBlock;
+  // What the window edits for a job of 4096-entry curve tables.
+  mutable CurveEditView deepView;
+  void storeDeepCurve();
 };

@@ -6,6 +6,7 @@
 
 #include "CurveTables.h"
 #include "HandleList.h"
+#include "ToneCurves.h"
 
 namespace {
 
@@ -55,16 +56,21 @@ void ApplyPresetFile(const PresetFile& preset, ScanSettings* settings) {
     if (list) {
       list->DeleteAll();
       bool identity = count < 2;
+      std::vector<POINT> points;
       for (size_t i = 0; !identity && i < count; ++i) {
         const PresetPoint& p = preset.points[first + i];
         if (inLevels(p))
-          list->AddHandle(p.x, p.y);
+          points.push_back({p.x, p.y});
         else
           identity = true;
       }
       if (identity) {
-        list->DeleteAll();
         list->AddEndPoints(size);
+      } else {
+        // The file's 256 levels on the job's own scale, so a deep job gets
+        // the same curve shape.
+        ScaleCurvePointsToJob(&points, *settings);
+        for (const POINT& p : points) list->AddHandle(p.x, p.y);
       }
     }
     first += static_cast<size_t>(PresetChannelPoints(count));

@@ -44,7 +44,7 @@ bool ReadPresetFile(const char* path, PresetFile* out);
 
 // The preset's record and point lists become the current ones: the record
 // is copied whole except its curve keys and device type (the job's own),
-// and each channel's list holds the file's points, or the identity line of
-// the table size when it has fewer than two or one of them lies outside
-// 0..255.
+// and each channel's list holds the file's points (levels 0..255, brought to
+// the scale of the record's tables), or the identity line of the table size
+// when it has fewer than two or one of them lies outside 0..255.
 void ApplyPresetFile(const PresetFile& preset, ScanSettings* settings);

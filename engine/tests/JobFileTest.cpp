@@ -1,5 +1,6 @@
 #include "HandleList.h"
 #include "JobFile.h"
+#include "JobList.h"
 #include "JobTestSupport.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(JobFileTest, PointsLoadChannelByChannel) {
   EXPECT_EQ(curve(loaded, CHANNEL_BLUE), Points({{0, 0}, {255, 200}}));
 
   // A count below 2 still takes two points' room; deep jobs get 4096-level
-  // identity lines, and their points must lie within 0..255 all the same.
+  // identity lines.
   s.bitsPerSample = 12;
   stored = {9, 9, 9, 9,  0, 0, 4095, 4095,  0, 0, 200, 255,  0, 0, 255, 255};
   TempFolder::writeFile(job("tarv11.job"), JobFileBytes(s, "Deep", 0, 0, {0, 2, 2, 2}, stored));
@@ -64,6 +65,65 @@ TEST_F(JobFileTest, PointsLoadChannelByChannel) {
   TempFolder::writeFile(job("tarv12.job"), bytes);
   CJobFile full(job("tarv12.job").c_str());
   EXPECT_EQ(std::string(full.GetTitle()), std::string(49, 'z'));
+}
+
+// A deep job keeps its points on its own 4096 scale: an edited curve must
+// come back next session, and so must the table the job list builds from it.
+TEST_F(JobFileTest, DeepJobsKeepTheirCurvesOnTheirOwnScale) {
+  const Points edited = {{0, 0}, {1000, 3000}, {4095, 4095}};
+  {
+    ScanSettings deep = defaults();
+    deep.bitsPerSample = 12;
+    CJobFile saved(job("tarv60.job").c_str());
+    saved.SetSettings(&deep);
+    CHandleList* master = GetCurveList(*saved.GetSettings(), CHANNEL_MASTER);
+    master->DeleteAll();
+    for (const auto& p : edited) master->AddHandle(p.first, p.second);
+    saved.SetTitle("Deep");
+    saved.SetCurrent(TRUE);
+    ASSERT_EQ(saved.Save(), 1);
+  }
+  {
+    CJobList list;
+    ASSERT_EQ(list.GetSize(), 1);
+    CJobFile* loaded = list.GetCurrentJob();
+    ASSERT_STREQ(loaded->GetTitle(), "Deep");
+    EXPECT_EQ(curve(*loaded, CHANNEL_MASTER), edited);
+    EXPECT_EQ(curve(*loaded, CHANNEL_RED), Points({{0, 0}, {4095, 4095}}));
+    const WORD* tables = static_cast<const WORD*>(GlobalLock(list.GetCurveTables()));
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables[0], 0);
+    EXPECT_EQ(tables[1000], 3000);
+    EXPECT_EQ(tables[4095], 4095);
+    EXPECT_EQ(tables[4096 + 1000], 1000);  // red stays the identity
+    GlobalUnlock(list.GetCurveTables());
+  }
+
+  // Past the depth's highest level a channel becomes its identity line.
+  const Points identity4096 = {{0, 0}, {4095, 4095}};
+  struct {
+    int bits;
+    uint32_t x, y;
+    Points expected;
+  } cases[] = {
+      {8, 300, 10, identity256},
+      {8, 10, 256, identity256},
+      {8, 255, 200, Points({{0, 0}, {255, 200}, {255, 255}})},
+      {12, 5000, 10, identity4096},
+      {12, 10, 4096, identity4096},
+      {12, 4095, 300, Points({{0, 0}, {4095, 300}, {4095, 4095}})},
+  };
+  for (const auto& c : cases) {
+    ScanSettings s = defaults();
+    s.bitsPerSample = c.bits;
+    const uint32_t top = c.bits > 8 ? 4095 : 255;
+    std::vector<uint32_t> stored = IdentityPoints(top);
+    stored.insert(stored.begin() + 2, {c.x, c.y});
+    TempFolder::writeFile(job("tarv61.job"), JobFileBytes(s, "Bound", 0, 0, {3, 2, 2, 2}, stored));
+    CJobFile loaded(job("tarv61.job").c_str());
+    EXPECT_EQ(curve(loaded, CHANNEL_MASTER), c.expected) << c.bits << " bits, " << c.x << "," << c.y;
+    EXPECT_EQ(curve(loaded, CHANNEL_RED), c.bits > 8 ? identity4096 : identity256);
+  }
 }
 
 TEST_F(JobFileTest, ShortFilesFailToLoadAndAreNeverWrittenAgain) {

@@ -1,5 +1,6 @@
 #include "AutoSettingsDlg.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -7,9 +8,11 @@
 #include "BasicSettingsDlg.h"
 #include "Counter.h"
 #include "HandleList.h"
+#include "JobList.h"
 #include "PanelTestSupport.h"
 #include "PresetFile.h"
 #include "PreviewStandIn.h"
+#include "ToneTables.h"
 
 namespace {
 
@@ -90,12 +93,14 @@ TEST_F(AutoSettingsTest, EachChannelStartsAtItsOwnPlaceWhateverThePointsBeforeIt
     boxes.clear();
     click(window, 243);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(listOf(0), master);
-    const int top = bits > 8 ? 4095 : 255;
+    const bool deep = bits > 8;
+    // A deep job holds the file's 256-level points on its 4096 scale.
+    EXPECT_EQ(listOf(0), deep ? Points({{0, 0}, {2056, 1606}, {4095, 4095}}) : master);
+    const int top = deep ? 4095 : 255;
     const Points identity = {{0, 0}, {top, top}};
     EXPECT_EQ(listOf(1), identity);
     EXPECT_EQ(listOf(2), identity);
-    EXPECT_EQ(listOf(3), blue);
+    EXPECT_EQ(listOf(3), deep ? Points({{0, 80}, {964, 1124}, {4095, 4015}}) : blue);
     EXPECT_EQ(currentSettings->resolution, 600);
     EXPECT_EQ(currentSettings->brightness[1], 12);
     EXPECT_EQ(currentSettings->bitsPerSample, bits);
@@ -104,6 +109,34 @@ TEST_F(AutoSettingsTest, EachChannelStartsAtItsOwnPlaceWhateverThePointsBeforeIt
     EXPECT_EQ(preview().paperPreset, 5);
     EXPECT_TRUE(theScannerDialog->currentJob->IsModified());
   }
+}
+
+// A preset keeps its curve's shape at every depth: a 12-bit job maps its
+// lines through the same tone curves as an 8-bit one.
+TEST_F(AutoSettingsTest, APresetGivesTheSameCurvesAtEveryDepth) {
+  ASSERT_NE(showDialog(), nullptr);
+  ASSERT_NE(openAuto(), nullptr);
+  const Points points[4] = {{{0, 0}, {64, 40}, {192, 220}, {255, 255}},
+                            {{0, 10}, {128, 140}, {255, 245}},
+                            {{0, 0}, {255, 255}},
+                            {{0, 0}, {100, 60}, {255, 200}}};
+  const uint16_t counts[4] = {4, 3, 0, 3};
+  std::vector<int> tables[2];
+  for (int i = 0; i < 2; ++i) {
+    const uint16_t bits = i == 0 ? 8 : 12;
+    writePreset("photo.set", presetBytes(fileRecord(bits), counts, points));
+    click(window, 243);
+    ASSERT_EQ(currentSettings->bitsPerSample, bits);
+    const int top = bits > 8 ? 4095 : 255;
+    EXPECT_EQ(listOf(0).back(), std::make_pair(top, top));
+    EXPECT_EQ(listOf(3).back().first, top);
+    BYTE built[4 * 256];
+    for (int e = 0; e < 4 * 256; ++e) built[e] = static_cast<BYTE>(e % 256);  // the curve acts on identities
+    BuildToneTable(currentSettings, built, theJobList->GetCurveTables(), ToneStepCurve, 4, 0, 256);
+    tables[i].assign(built, built + sizeof built);
+  }
+  for (size_t i = 0; i < tables[0].size(); ++i)
+    ASSERT_LE(std::abs(tables[0][i] - tables[1][i]), 1) << "channel " << i / 256 << " input " << i % 256;
 }
 
 TEST_F(AutoSettingsTest, AFileCutShortOrForeignLoadsNothingAndSaysWhere) {

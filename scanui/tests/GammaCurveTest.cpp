@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ScannerSession.h"
 #include "TempFolder.h"
 #include "ToneCurves.h"
+#include "ToneTables.h"
 
 namespace {
 
@@ -500,6 +502,151 @@ TEST_F(GammaCurveTest, ALoadedCurveIsBuiltByTheRecordsModeInEveryChannel) {
       EXPECT_EQ(tableOf(channel), *c.table) << channel;
     }
   }
+}
+
+// A job of 12 bits keeps its curves as 4096 16-bit entries a channel, built
+// from points on the 4096 scale. The window still shows and edits 256
+// levels, but what it writes into the curve tables keeps their size, so the
+// job's tone tables follow each edit as closely as an 8-bit job's do.
+class DeepGammaCurveTest : public GammaCurveTest {
+ protected:
+  static std::vector<int> toneTable() {
+    BYTE table[256];
+    BuildToneTable(currentSettings, table, theJobList->GetCurveTables(), ToneStepsAll, 1, 0, 256);
+    return std::vector<int>(table, table + 256);
+  }
+  static std::vector<int> largeTableOf(int c) {
+    HGLOBAL block = theJobList->GetCurveTables();
+    const WORD* p = reinterpret_cast<const WORD*>(::GlobalLock(block)) + c * 4096;
+    std::vector<int> out(p, p + 4096);
+    ::GlobalUnlock(block);
+    return out;
+  }
+  static void expectClose(const std::vector<int>& a, const std::vector<int>& b, int within, const char* what) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(a[i] - b[i]), within) << what << " at " << i;
+  }
+  // The master channel's 4096-entry curve against the 256 levels the
+  // window draws.
+  void expectBlockShowsTheDrawnCurve() const {
+    const std::vector<int> large = largeTableOf(0);
+    const BYTE* drawn = panel->CurrentCurveTable();
+    ASSERT_NE(drawn, nullptr);
+    for (int i = 0; i < 256; ++i) {
+      const int x = (i * 4095 + 127) / 255;
+      ASSERT_LE(std::abs(large[x] * 255 / 4095 - drawn[i]), 1) << i;
+    }
+  }
+  void jobOf(int bits, int mode) {
+    currentSettings->bitsPerSample = static_cast<int16_t>(bits);
+    currentSettings->curveMode = static_cast<int16_t>(mode);
+    ResetSettingsCurves(currentSettings);
+    panel->RedrawForMode();
+  }
+};
+
+TEST_F(DeepGammaCurveTest, DraggingAPointWritesTheWholeFourThousandEntryCurve) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  for (int mode : {CURVE_MODE_SEGMENTS, CURVE_MODE_SPLINE}) {
+    std::vector<int> tones[2];
+    for (int bits : {8, 12}) {
+      jobOf(bits, mode);
+      press(toClient(100, 170));
+      moveTo(toClient(90, 190));
+      release(toClient(90, 190));
+      tones[bits == 12] = toneTable();
+    }
+    const Points shown = listOf(0);
+    ASSERT_EQ(panel->CurrentList()->GetCount(), 3) << mode;
+    const TWHandle* inner = panel->CurrentList()->GetHandle(1);
+    // The job's own points lie on its scale, the ends at 0 and 4095.
+    ASSERT_EQ(shown.size(), 3u) << mode;
+    EXPECT_EQ(shown[0], (std::pair<long, long>(0, 0))) << mode;
+    EXPECT_EQ(shown[2], (std::pair<long, long>(4095, 4095))) << mode;
+    EXPECT_EQ(shown[1].first, ScaleCurveLevel(inner->x, 256, 4096)) << mode;
+    EXPECT_EQ(shown[1].second, ScaleCurveLevel(inner->y, 256, 4096)) << mode;
+    const std::vector<int> large = largeTableOf(0);
+    EXPECT_EQ(large[shown[1].first], shown[1].second) << mode;
+    EXPECT_EQ(large[4095], 4095) << mode;
+    expectBlockShowsTheDrawnCurve();
+    expectClose(tones[1], tones[0], 1, "tone table");
+    // The other channels' curves stay whole.
+    for (int c = 1; c < 4; ++c) {
+      const std::vector<int> other = largeTableOf(c);
+      for (int i = 0; i < 4096; i += 15) ASSERT_EQ(other[i], i) << c;
+    }
+
+    // Undo takes the job's curve back as well.
+    press(toClient(180, 120));
+    release(toClient(180, 120));
+    click(window, IDC_UNDO);
+    EXPECT_EQ(listOf(0), shown) << mode;
+    EXPECT_EQ(largeTableOf(0), large) << mode;
+  }
+}
+
+TEST_F(DeepGammaCurveTest, LoadAndResetGiveTheJobItsFourThousandEntryCurves) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  TempFolder folder;
+  const std::string path = folder.file("curves.crv");
+  const Points master = {{0, 30}, {120, 160}, {255, 230}};
+  {
+    // Gammas 1.0, counts 3, 2, 2, 2, then the points.
+    std::vector<unsigned char> bytes;
+    auto put = [&bytes](const void* p, size_t n) {
+      const unsigned char* b = static_cast<const unsigned char*>(p);
+      bytes.insert(bytes.end(), b, b + n);
+    };
+    const float one = 1.0f;
+    for (int c = 0; c < 4; ++c) put(&one, 4);
+    const uint16_t counts[4] = {3, 2, 2, 2};
+    put(counts, sizeof counts);
+    for (const auto& p : master) {
+      const int32_t xy[2] = {static_cast<int32_t>(p.first), static_cast<int32_t>(p.second)};
+      put(xy, sizeof xy);
+    }
+    const int32_t line[4] = {0, 0, 255, 255};
+    for (int c = 1; c < 4; ++c) put(line, sizeof line);
+    TempFolder::writeFile(path, bytes);
+  }
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, path.c_str(), static_cast<int>(ofn.nMaxFile));
+    return TRUE;
+  });
+  std::vector<int> tones[2];
+  for (int bits : {8, 12}) {
+    jobOf(bits, CURVE_MODE_SEGMENTS);
+    click(window, IDC_LOAD);
+    tones[bits == 12] = toneTable();
+  }
+  EXPECT_EQ(listOf(0), (Points{{0, 482}, {1927, 2569}, {4095, 3694}}));
+  const std::vector<int> large = largeTableOf(0);
+  EXPECT_EQ(large[0], 482);
+  EXPECT_EQ(large[1927], 2569);
+  EXPECT_EQ(large[4095], 3694);
+  expectBlockShowsTheDrawnCurve();
+  expectClose(tones[1], tones[0], 1, "tone table");
+
+  // Saved again, the file holds the 256 levels it came with.
+  const std::string again = folder.file("again.crv");
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, again.c_str(), static_cast<int>(ofn.nMaxFile));
+    return TRUE;
+  });
+  click(window, IDC_SAVE);
+  EXPECT_EQ(TempFolder::readFile(again), TempFolder::readFile(path));
+
+  click(window, IDC_RESET);
+  EXPECT_EQ(listOf(0), (Points{{0, 0}, {4095, 4095}}));
+  EXPECT_EQ(panel->CurrentList()->GetCount(), 2);
+  EXPECT_EQ(panel->CurrentList()->GetHandle(1)->x, 255);
+  const std::vector<int> reset = largeTableOf(0);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(reset[i], i) << i;
+  expectBlockShowsTheDrawnCurve();
 }
 
 }  // namespace
