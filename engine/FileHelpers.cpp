@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "EngineStrings.h"
 #include "LibraryUtils.h"
@@ -31,6 +32,35 @@ int OpenFileOrWarn(const char* name, int mode, int report) {
 
 int FileExists(const char* path) {
   return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+bool ReplaceFileContents(const char* path, const FilePiece* pieces, size_t count) {
+  if (!path || !*path) return false;
+  // Replacing a file that could not be written in place would go round
+  // that protection.
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE target = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (target == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(target);
+  }
+  // One fixed name per target, so that saves never pile up leftovers.
+  const std::string temporary = std::string(path) + ".tmp";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = true;
+  for (size_t i = 0; written && i < count; ++i) {
+    DWORD done = 0;
+    written = !pieces[i].size ||
+              (WriteFile(file, pieces[i].data, pieces[i].size, &done, nullptr) && done == pieces[i].size);
+  }
+  written = written && FlushFileBuffers(file);
+  written = CloseHandle(file) && written;
+  written = written && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!written) DeleteFileA(temporary.c_str());
+  return written;
 }
 
 int DriveNumber(const char* path) { return (path[0] & ~0x20) - 64; }

@@ -101,21 +101,16 @@ void CJobFile::SetSettings(const ScanSettings* record) {
 
 int CJobFile::Save() {
   if (!IsModified() || !path[0]) return 0;
-  if (!Open(path, modeReadWrite)) return 0;
-  int written = 0;
-  try {
-    written = write();
-    Close();
-  } catch (CException* e) {
-    e->Delete();
-    written = 0;
-  }
-  Abort();
-  if (written) SetModified(FALSE);
-  return written;
+  // A job whose file is gone is not made again here.
+  if (!FileExists(path)) return 0;
+  const std::vector<uint8_t> bytes = contents();
+  const FilePiece piece = {bytes.data(), static_cast<DWORD>(bytes.size())};
+  if (!ReplaceFileContents(path, &piece, 1)) return 0;
+  SetModified(FALSE);
+  return 1;
 }
 
-int CJobFile::write() {
+std::vector<uint8_t> CJobFile::contents() const {
   JobFileHead head;
   head.header = MakeTaggedFileHeader(TAGGED_FILE_JOB, TAGGED_FILE_JOB_MARK);
   std::memcpy(head.title, title, sizeof title);
@@ -142,12 +137,10 @@ int CJobFile::write() {
     }
   }
 
-  SeekToBegin();
-  Write(&head, sizeof head);
-  Write(points.data(), static_cast<UINT>(points.size() * sizeof(uint32_t)));
-  DWORD length = static_cast<DWORD>(sizeof head + points.size() * sizeof(uint32_t));
-  if (GetLength() != length) SetLength(length);
-  return 1;
+  std::vector<uint8_t> bytes(sizeof head + points.size() * sizeof(uint32_t));
+  std::memcpy(bytes.data(), &head, sizeof head);
+  if (!points.empty()) std::memcpy(bytes.data() + sizeof head, points.data(), points.size() * sizeof(uint32_t));
+  return bytes;
 }
 
 int CJobFile::Load() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "File.h"
 #include "ScanSettings.h"
@@ -79,7 +80,8 @@ class CJobFile : public CFile {
  private:
   void setFlag(uint32_t flag, BOOL on);
   void deleteLists();
-  int write();
+  // The whole file as Save writes it.
+  std::vector<uint8_t> contents() const;
   int read();
 
   // Any path the work folder allows (MakeNumberedFileName keeps names

@@ -55,6 +55,19 @@ int DriveNumber(const char* path);
 // 1 when the name exists, else 0.
 int FileExists(const char* path);
 
+// One run of bytes of a file's new contents.
+struct FilePiece {
+  const void* data;
+  DWORD size;
+};
+// Makes path hold exactly the pieces, one after the other: they go into the
+// temporary file path + ".tmp" beside it, which is flushed and then moved
+// over path. A target that cannot be written in place (read-only, or held
+// open against writers) keeps its bytes. On any failure the temporary file
+// is removed and path is left as it was; a save cut short by a kill leaves
+// at most that one temporary file, which the next save replaces.
+bool ReplaceFileContents(const char* path, const FilePiece* pieces, size_t count);
+
 // File types of ChangeExtension and MakeNumberedFileName.
 enum FileType {
   FILE_TYPE_TIF = 0,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HandleList.h"
+#include "LibraryUtils.h"
 
 namespace {
 
@@ -42,14 +43,25 @@ bool WriteCurveFile(const char* path, const ScanSettings& settings) {
       points.push_back({static_cast<int32_t>(h->x), static_cast<int32_t>(h->y)});
     }
   }
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD done = 0;
-  bool ok = WriteFile(file, &head, sizeof head, &done, nullptr) && done == sizeof head;
   const DWORD bytes = static_cast<DWORD>(points.size() * sizeof(CurveFilePoint));
-  if (ok && bytes) ok = WriteFile(file, points.data(), bytes, &done, nullptr) && done == bytes;
-  CloseHandle(file);
-  return ok;
+  // A longer file saved over keeps its end, as when it was written over
+  // from its start: readers go by the counts.
+  std::vector<uint8_t> tail;
+  HANDLE old = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old != INVALID_HANDLE_VALUE) {
+    const DWORD length = GetFileSize(old, nullptr), written = sizeof head + bytes;
+    bool ok = length != INVALID_FILE_SIZE;
+    if (ok && length > written) {
+      tail.resize(length - written);
+      ok = SetFilePointer(old, static_cast<LONG>(written), nullptr, FILE_BEGIN) == written &&
+           readExactly(old, tail.data(), static_cast<DWORD>(tail.size()));
+    }
+    CloseHandle(old);
+    if (!ok) return false;
+  }
+  const FilePiece pieces[] = {{&head, sizeof head}, {points.data(), bytes}, {tail.data(), DWORD(tail.size())}};
+  return ReplaceFileContents(path, pieces, 3);
 }
 
 bool ReadCurveFile(const char* path, CurveFileData* out) {

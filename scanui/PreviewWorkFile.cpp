@@ -68,15 +68,9 @@ std::string PreviewWorkFilePath(UINT nameId) {
 bool SaveWorkFile(HWND owner, UINT nameId, const uint8_t* pixels) {
   const PreviewFileHeader header = MakePreviewHeader(scanRecord, GetDeviceType());
   const uint64_t size = PreviewImageBytes(header);
-  const DWORD bytes = static_cast<DWORD>(size);
-  bool written = false;
-  if (size <= MAXDWORD) {
-    FileHandle file(::CreateFileA(PreviewWorkFilePath(nameId).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD done = 0, imageDone = 0;
-    if (file.ok() && ::WriteFile(file.h, &header, sizeof header, &done, nullptr) && done == sizeof header)
-      written = ::WriteFile(file.h, pixels, bytes, &imageDone, nullptr) && imageDone == bytes;
-  }
+  // The last prescan stays whole until the new one is complete on disk.
+  const FilePiece pieces[] = {{&header, sizeof header}, {pixels, static_cast<DWORD>(size)}};
+  const bool written = size <= MAXDWORD && ReplaceFileContents(PreviewWorkFilePath(nameId).c_str(), pieces, 2);
   if (!written) ShowMessage(owner, IDS_CANT_WRITE_WORKING_FILE, MSG_ERROR);
   return written;
 }

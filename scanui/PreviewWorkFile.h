@@ -50,8 +50,9 @@ bool IsUsablePreviewHeader(const PreviewFileHeader& header, uint64_t fileSize);
 // The work folder and the file name of string id.
 std::string PreviewWorkFilePath(UINT nameId);
 
-// Writes the header of the scan record and the image; message 1002 (owned
-// by owner) when not all of it was written.
+// Replaces the work file with the header of the scan record and the image;
+// message 1002 (owned by owner), and the old file as it was, when not all
+// of it was written.
 bool SaveWorkFile(HWND owner, UINT nameId, const uint8_t* pixels);
 // "PREV.SRC" into a new movable block, its geometry into the scan record;
 // null when the file is missing, of another scanner type, unusable or short.

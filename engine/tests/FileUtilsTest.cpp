@@ -217,6 +217,76 @@ TEST_F(FileUtils, MakeDirectoriesBuildsEveryMissingLevel) {
   EXPECT_EQ(MakeDirectories(folder.file("file\\sub").c_str()), 0);
 }
 
+// Bytes whose second half cannot be read: a write of them stops part way,
+// as on a full disk.
+class CutOffBytes {
+ public:
+  CutOffBytes() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE, PAGE_NOACCESS));
+    if (base_) VirtualAlloc(base_, page_, MEM_COMMIT, PAGE_READWRITE);
+    if (base_) std::memset(base_, 0x5A, page_);
+  }
+  ~CutOffBytes() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  FilePiece piece() const { return FilePiece{base_, 2 * page_}; }
+
+ private:
+  unsigned char* base_ = nullptr;
+  DWORD page_ = 0;
+};
+
+TEST_F(FileUtils, ReplaceFileContentsPutsTheWholeFileInPlaceOrLeavesTheOldOne) {
+  const Bytes old(3000, 0x11);
+  const Bytes head{1, 2, 3}, tail(100, 0x22);
+  Bytes fresh = head;
+  fresh.insert(fresh.end(), tail.begin(), tail.end());
+  CutOffBytes cutOff;
+  enum Obstacle { none, noTarget, staleTemporary, writeCutShort, temporaryBlocked, targetHeldOpen, readOnly };
+  const struct {
+    const char* what;
+    Obstacle obstacle;
+    bool replaced;
+  } cases[] = {
+      {"a longer file is cut to the new contents", none, true},
+      {"a missing target is made", noTarget, true},
+      {"a temporary file left by a killed save", staleTemporary, true},
+      {"a write that stops part way", writeCutShort, false},
+      {"a temporary file that cannot be made", temporaryBlocked, false},
+      {"a target held open without delete sharing", targetHeldOpen, false},
+      {"a read-only target", readOnly, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.file("PREV.SRC"), temporary = path + ".tmp";
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    if (c.obstacle != noTarget) TempFolder::writeFile(path, old);
+    if (c.obstacle == staleTemporary) TempFolder::writeFile(temporary, Bytes(5000, 0x33));
+    if (c.obstacle == temporaryBlocked) CreateDirectoryA(temporary.c_str(), nullptr);
+    if (c.obstacle == readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE holder = c.obstacle == targetHeldOpen
+                        ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr)
+                        : INVALID_HANDLE_VALUE;
+    FilePiece pieces[] = {{head.data(), DWORD(head.size())}, {tail.data(), DWORD(tail.size())}};
+    if (c.obstacle == writeCutShort) pieces[1] = cutOff.piece();
+
+    EXPECT_EQ(ReplaceFileContents(path.c_str(), pieces, 2), c.replaced);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    const Bytes expected = c.replaced ? fresh : c.obstacle == noTarget ? Bytes() : old;
+    EXPECT_EQ(TempFolder::readFile(path), expected);
+    if (c.obstacle == temporaryBlocked) {
+      RemoveDirectoryA(temporary.c_str());
+    } else {
+      EXPECT_FALSE(TempFolder::exists(temporary));
+    }
+  }
+}
+
 TEST_F(FileUtils, PumpMessagesDispatchesEverythingButLeavesQuit) {
   static int dispatched;
   dispatched = 0;

@@ -218,6 +218,34 @@ TEST_F(JobFileTest, SaveWritesTheLayoutAndCutsALongerFile) {
   EXPECT_EQ(curve(again, CHANNEL_RED), Points({{0, 10}, {128, 100}, {255, 250}}));
 }
 
+TEST_F(JobFileTest, ASaveThatCannotFinishLeavesTheOldFileWholeAndTheNextOneTidiesUp) {
+  const std::string path = job("tarv45.job");
+  const Bytes old = JobFileBytes(defaults(), "Old", 0, 0, {2, 2, 2, 2}, IdentityPoints());
+  TempFolder::writeFile(path, old);
+  CJobFile loaded(path.c_str());
+  loaded.SetTitle("New");
+  // Another program holds the file and has locked its points, where a
+  // write in place would stop after the header.
+  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(holder, 254, 0, 4096, 0));
+  EXPECT_EQ(loaded.Save(), 0);
+  UnlockFile(holder, 254, 0, 4096, 0);
+  CloseHandle(holder);
+  EXPECT_TRUE(loaded.IsModified());
+  EXPECT_EQ(TempFolder::readFile(path), old);
+  EXPECT_FALSE(TempFolder::exists(path + ".tmp"));
+
+  // What a save killed part way leaves behind goes with the next save.
+  TempFolder::writeFile(path + ".tmp", Bytes(100, 0xEE));
+  EXPECT_EQ(loaded.Save(), 1);
+  EXPECT_FALSE(TempFolder::exists(path + ".tmp"));
+  const Bytes saved = TempFolder::readFile(path);
+  ASSERT_EQ(saved.size(), old.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data()) + 24), "New");
+}
+
 TEST_F(JobFileTest, FilesComeAndGoWithTheirJobs) {
   std::string path = job("tarv50.job");
   {

@@ -121,7 +121,7 @@ TEST_F(CalibrationTest, PictureCyclesUntilTheSheetIsFoundThenCalibrateWritesTheF
   EXPECT_EQ(CheckFileTag(calibrationFile().c_str(), 10), 0);
   // Nothing else is left in the work folder.
   WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(work.file("cal*.tmp").c_str(), &found);
+  HANDLE search = ::FindFirstFileA(work.file("*.tmp").c_str(), &found);
   EXPECT_EQ(search, INVALID_HANDLE_VALUE);
   if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
 }

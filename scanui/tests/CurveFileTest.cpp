@@ -89,6 +89,35 @@ TEST_F(CurveFileTest, SavingOverALongerFileKeepsItsLengthAndLoadsBackEqual) {
   EXPECT_EQ(record->gamma[2], 1.0f);
 }
 
+TEST_F(CurveFileTest, ASaveReplacesTheFileWholeKeepingItsEndOrLeavesItAsItWas) {
+  const std::string path = folder.file("replaced.crv"), temporary = path + ".tmp";
+  std::vector<unsigned char> old(200);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<unsigned char>(i);
+  TempFolder::writeFile(path, old);
+  // Left by a save that was killed part way.
+  TempFolder::writeFile(temporary, std::vector<unsigned char>(10, 0xEE));
+  record->gamma[1] = 2.0f;
+  ASSERT_TRUE(WriteCurveFile(path.c_str(), *record));
+  EXPECT_FALSE(TempFolder::exists(temporary));
+  const float gamma[4] = {1.0f, 2.0f, 1.0f, 1.0f};
+  const uint16_t counts[4] = {2, 2, 2, 2};
+  std::vector<unsigned char> expected =
+      fileBytes(gamma, counts, {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255});
+  expected.insert(expected.end(), old.begin() + 88, old.end());
+  EXPECT_EQ(TempFolder::readFile(path), expected);
+
+  // Held open by another program without leave to delete it: nothing
+  // changes and nothing is left beside it.
+  HANDLE holder = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  record->gamma[1] = 3.0f;
+  EXPECT_FALSE(WriteCurveFile(path.c_str(), *record));
+  ::CloseHandle(holder);
+  EXPECT_EQ(TempFolder::readFile(path), expected);
+  EXPECT_FALSE(TempFolder::exists(temporary));
+}
+
 TEST_F(CurveFileTest, ABadFileChangesNothing) {
   const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   const uint16_t twos[4] = {2, 2, 2, 2};

@@ -375,34 +375,87 @@ TEST_F(PreviewSessionTest, APrescanThatCannotWriteItsWorkFileShowsItsOwnPixels) 
   const WORD d = p.GetFitResolution();
   ASSERT_EQ(p.Prescan(), TRUE);
   const std::vector<uint8_t> first = fileBytes(source());
+  const std::string temporary = source() + ".tmp";
 
-  // PREV.SRC stays readable but cannot be made again.
-  ASSERT_TRUE(loadTestSheet(8.5, 11.0, 255, 255, 255, std::vector<SheetPatch>(std::begin(kOtherPatches),
-                                                                             std::end(kOtherPatches))))
-      << KestLastError();
-  HANDLE lock = ::CreateFileA(source().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  boxes.clear();
-  EXPECT_EQ(p.Prescan(), TRUE);
-  ::CloseHandle(lock);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Can't write working file.");
-  EXPECT_EQ(fileBytes(source()), first);
+  enum Obstacle { heldAgainstWriters, heldAgainstDeletion, temporaryBlocked };
+  const struct {
+    const char* what;
+    Obstacle obstacle;
+  } cases[] = {{"PREV.SRC held open for reading only", heldAgainstWriters},
+               {"PREV.SRC held open without delete sharing", heldAgainstDeletion},
+               {"the temporary file cannot be made", temporaryBlocked}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(loadTestSheet(8.5, 11.0, 255, 255, 255, std::vector<SheetPatch>(std::begin(kOtherPatches),
+                                                                               std::end(kOtherPatches))))
+        << KestLastError();
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.obstacle == temporaryBlocked) {
+      ASSERT_TRUE(::CreateDirectoryA(temporary.c_str(), nullptr));
+    } else {
+      const DWORD share = c.obstacle == heldAgainstWriters ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+      lock = ::CreateFileA(source().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+      ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    }
+    boxes.clear();
+    EXPECT_EQ(p.Prescan(), TRUE);
+    if (lock != INVALID_HANDLE_VALUE) ::CloseHandle(lock);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Can't write working file.");
+    EXPECT_EQ(fileBytes(source()), first);
+    if (c.obstacle == temporaryBlocked) {
+      EXPECT_TRUE(::RemoveDirectoryA(temporary.c_str()));
+    } else {
+      EXPECT_EQ(::GetFileAttributesA(temporary.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
 
-  // The unprocessed copy, the shown image and what a refresh renders all
-  // come from the new prescan.
-  p.Refresh(FALSE);
-  const uint8_t* shownPixels = static_cast<const uint8_t*>(::GlobalLock(p.fullPage.image));
-  ASSERT_NE(shownPixels, nullptr);
-  for (const SheetPatch& patch : kOtherPatches) {
-    const int x = int((patch.left + patch.right) / 2 * d), y = int((patch.top + patch.bottom) / 2 * d);
-    BYTE raw = 0;
-    ASSERT_TRUE(p.ReadRegion(x, y, 1, 1, &raw));
-    EXPECT_NEAR(raw, patch.r, 16) << x << "," << y;
-    EXPECT_NEAR(shownPixels[size_t(y) * p.fullPage.width + x], patch.r, 16) << x << "," << y;
+    // The unprocessed copy, the shown image and what a refresh renders all
+    // come from the new prescan.
+    p.Refresh(FALSE);
+    const uint8_t* shownPixels = static_cast<const uint8_t*>(::GlobalLock(p.fullPage.image));
+    ASSERT_NE(shownPixels, nullptr);
+    for (const SheetPatch& patch : kOtherPatches) {
+      const int x = int((patch.left + patch.right) / 2 * d), y = int((patch.top + patch.bottom) / 2 * d);
+      BYTE raw = 0;
+      ASSERT_TRUE(p.ReadRegion(x, y, 1, 1, &raw));
+      EXPECT_NEAR(raw, patch.r, 16) << x << "," << y;
+      EXPECT_NEAR(shownPixels[size_t(y) * p.fullPage.width + x], patch.r, 16) << x << "," << y;
+    }
+    ::GlobalUnlock(p.fullPage.image);
   }
-  ::GlobalUnlock(p.fullPage.image);
+}
+
+TEST_F(PreviewSessionTest, AWorkFileWriteThatStopsPartWayLeavesTheOldFileWhole) {
+  ASSERT_NE(openAndShow(), nullptr);
+  const uint64_t size = PreviewImageBytes(MakePreviewHeader(scanRecord, GetDeviceType()));
+  // Pixels whose second half cannot be read: the write stops part way, as
+  // on a full disk.
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  const SIZE_T pages = SIZE_T((size + info.dwPageSize - 1) / info.dwPageSize);
+  ASSERT_GE(pages, 2u);
+  uint8_t* pixels = static_cast<uint8_t*>(::VirtualAlloc(nullptr, pages * info.dwPageSize, MEM_RESERVE,
+                                                         PAGE_NOACCESS));
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_NE(::VirtualAlloc(pixels, pages / 2 * info.dwPageSize, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  for (UINT name : {IDS_PREVIEW_SOURCE_FILE, IDS_PREVIEW_IMAGE_FILE}) {
+    const std::string path = PreviewWorkFilePath(name);
+    SCOPED_TRACE(path);
+    const std::vector<uint8_t> before = fileBytes(path);
+    ASSERT_EQ(before.size(), 64 + size);
+    boxes.clear();
+    EXPECT_FALSE(SaveWorkFile(nullptr, name, pixels));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Can't write working file.");
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(::GetFileAttributesA((path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  ::VirtualFree(pixels, 0, MEM_RELEASE);
+  // The next start still shows the page.
+  TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+  ASSERT_NE(openAndShow(), nullptr);
+  EXPECT_EQ(preview().ImageSize().cx, headerOf(fileBytes(source())).pixelsPerLine);
 }
 
 TEST_F(PreviewSessionTest, ZoomIsBoundedAndScrollStepsAre20Across80Down) {
