@@ -67,7 +67,7 @@ void CCustomBackgroundDlg::OnSetBackground() {
   const CString target = CustomBackgroundPath();
   // Written beside the old picture first: a failed save keeps the old one.
   char temporary[MAX_PATH] = "";
-  BOOL ok = ::GetTempFileNameA(app->programFolder, "cbk", 0, temporary) != 0;
+  BOOL ok = CFile::MakeTemporaryBeside(target, "cbk", temporary);
   int error = ok ? 0 : -9;
   app->BeginProgress(0, 100, IDS_SAVING_IMAGE);
   if (ok) {
@@ -75,7 +75,8 @@ void CCustomBackgroundDlg::OnSetBackground() {
     if (!ok) error = stack->lastError;
   }
   app->EndProgress();
-  if (ok && !::MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING)) {
+  // On the disk before it takes the old picture's place.
+  if (ok && !CFile::ReplaceFlushed(temporary, target)) {
     ok = FALSE;
     error = 0;
   }

@@ -133,15 +133,16 @@ void CJobList::SetCurrentJob(CJobFile* job) {
   m_pCurrentJob = job;
   if (!job) return;
   job->SetCurrent(TRUE);
-  const ScanSettings& settings = *job->GetSettings();
-  int size = CurveTableSize(settings.bitsPerSample);
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    if (settings.curveMode != CURVE_MODE_SPLINE) {
-      BuildSegmentTable(m_curveTables, c, GetCurveList(settings, c), size);
-    } else {
-      BuildSplineTable(m_curveTables, c, GetCurveList(settings, c), size);
-    }
-  }
+  for (int c = 0; c < CHANNEL_COUNT; ++c) BuildChannelTable(m_curveTables, *job->GetSettings(), c);
+}
+
+void CJobList::BuildChannelTable(HGLOBAL block, const ScanSettings& settings, int channel) {
+  const int size = CurveTableSize(settings.bitsPerSample);
+  const CHandleList* list = GetCurveList(settings, channel);
+  if (settings.curveMode != CURVE_MODE_SPLINE)
+    BuildSegmentTable(block, channel, list, size);
+  else
+    BuildSplineTable(block, channel, list, size);
 }
 
 CJobFile* CJobList::NewJob(const ScanSettings* record, int position, const char* title) {

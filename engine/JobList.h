@@ -69,6 +69,10 @@ class CJobList : public CPtrArray {
   // size is 256 or 4096; a list of fewer than two points gives the identity.
   static void BuildSplineTable(HGLOBAL block, int channel, const CHandleList* list, int size);
   static void BuildSegmentTable(HGLOBAL block, int channel, const CHandleList* list, int size);
+  // The channel's table in the block from the record's list, at the size
+  // its bits per sample give, smooth or in segments by its curve mode: what
+  // a job becoming current gets.
+  static void BuildChannelTable(HGLOBAL block, const ScanSettings& settings, int channel);
 
  private:
   CJobFile* m_pCurrentJob;

@@ -11,6 +11,7 @@
 #include "MessageBoxSeam.h"
 #include "ScannerDialog.h"
 #include "ScannerSession.h"
+#include "ToneCurves.h"
 #include "WinApp.h"
 
 namespace {
@@ -229,7 +230,7 @@ void CBasicSettingsDlg::OnColour() {
   if (!currentSettings) return;
   currentSettings->imageType = IMAGE_TYPE_COLOUR;
   currentSettings->pixelType = PIXEL_TYPE_RGB;
-  currentSettings->bitsPerSample = 8;
+  SetSampleDepth(currentSettings, 8);
   typeChanged();
   if (theScannerDialog && theScannerDialog->presetIndex != PRESET_COLOUR_PHOTO)
     theScannerDialog->presetIndex = PRESET_USER;
@@ -240,7 +241,7 @@ void CBasicSettingsDlg::OnGray() {
   if (!currentSettings) return;
   currentSettings->imageType = IMAGE_TYPE_GRAY;
   currentSettings->pixelType = PIXEL_TYPE_ONE_CHANNEL;
-  currentSettings->bitsPerSample = 8;
+  SetSampleDepth(currentSettings, 8);
   typeChanged();
   if (theScannerDialog && theScannerDialog->presetIndex != PRESET_GRAY_PHOTO)
     theScannerDialog->presetIndex = PRESET_USER;
@@ -251,7 +252,7 @@ void CBasicSettingsDlg::OnLineArt() {
   if (!currentSettings) return;
   currentSettings->imageType = IMAGE_TYPE_LINE_ART;
   currentSettings->pixelType = PIXEL_TYPE_ONE_CHANNEL;
-  currentSettings->bitsPerSample = 1;
+  SetSampleDepth(currentSettings, 1);
   typeChanged();
   if (!theScannerDialog) return;
   if (theScannerDialog->presetIndex < PRESET_USER) theScannerDialog->presetIndex = PRESET_USER;
@@ -276,7 +277,7 @@ void CBasicSettingsDlg::OnHalftone() {
   if (!currentSettings) return;
   if (currentSettings->imageType < IMAGE_TYPE_HALFTONE_FIRST) currentSettings->imageType = IMAGE_TYPE_HALFTONE_FIRST;
   currentSettings->pixelType = PIXEL_TYPE_ONE_CHANNEL;
-  currentSettings->bitsPerSample = 1;
+  SetSampleDepth(currentSettings, 1);
   typeChanged();
   if (!theScannerDialog) return;
   theScannerDialog->presetIndex = PRESET_USER;

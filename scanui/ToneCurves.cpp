@@ -9,12 +9,7 @@ namespace {
 // Channel c's table of the block from the record's list, as the job list
 // builds it when the job becomes current.
 void buildChannel(const ScanSettings& settings, int c) {
-  const int size = CurveTableSize(settings.bitsPerSample);
-  const CHandleList* list = GetCurveList(settings, c);
-  if (settings.curveMode != CURVE_MODE_SPLINE)
-    CJobList::BuildSegmentTable(theJobList->GetCurveTables(), c, list, size);
-  else
-    CJobList::BuildSplineTable(theJobList->GetCurveTables(), c, list, size);
+  CJobList::BuildChannelTable(theJobList->GetCurveTables(), settings, c);
 }
 
 void copyScaled(const CHandleList& from, int fromSize, int toSize, CHandleList* to) {
@@ -62,6 +57,17 @@ LONG ScaleCurveLevel(LONG level, int from, int to) {
   const long long scaled = static_cast<long long>(level) * (to - 1);
   const long long half = (from - 1) / 2;
   return static_cast<LONG>(scaled >= 0 ? (scaled + half) / (from - 1) : (scaled - half) / (from - 1));
+}
+
+void SetSampleDepth(ScanSettings* settings, uint16_t bits) {
+  if (!settings) return;
+  const int from = CurveTableSize(settings->bitsPerSample);
+  settings->bitsPerSample = bits;
+  const int to = CurveTableSize(bits);
+  if (from == to) return;
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    if (CHandleList* list = GetCurveList(*settings, c)) copyScaled(*list, from, to, list);
+  RebuildCurveTables(settings);
 }
 
 void ScaleCurvePointsToJob(std::vector<POINT>* points, const ScanSettings& settings) {

@@ -15,6 +15,12 @@ void ResetSettingsCurves(ScanSettings* settings);
 // straight segments by the record's curve mode, as the job list builds them.
 void RebuildCurveTables(const ScanSettings* settings);
 
+// The record's bits per sample; when that moves its curves to the other
+// table size (256 up to 8 bits, 4096 above), every channel's points come
+// onto the new scale and the curve tables are rebuilt at the new size, so
+// the curves keep their shape.
+void SetSampleDepth(ScanSettings* settings, uint16_t bits);
+
 // A level of a table of `from` entries on the scale of a table of `to`
 // entries, rounded; the ends stay the ends.
 LONG ScaleCurveLevel(LONG level, int from, int to);

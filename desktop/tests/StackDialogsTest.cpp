@@ -332,6 +332,22 @@ TEST_F(CustomBackground, SetWritesTheWorkAreaPictureAndAFailureKeepsTheOldOne) {
   EXPECT_EQ(backgroundSize().cy, info.bmHeight);
 }
 
+TEST_F(CustomBackground, APictureThatCannotTakeTheOldOnesPlaceLeavesTheOldOneWhole) {
+  writePage(folder.file("photo.bmp"), 400, 300, 24, 100);
+  addStack("Photo", {page("Photo", folder.file("photo.bmp"))});
+  const Bytes before = {'B', 'M', 'o', 'l', 'd', 0, 1, 2, 3};
+  TempFolder::writeFile(backgroundFile(), before);
+  // Held open without FILE_SHARE_DELETE: the new picture cannot replace it.
+  HANDLE held = CreateFileA(backgroundFile().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  run(ID_IMAGE_BACKGROUND, {{"Set Custom Background", [&](HWND d) { click(d, IDC_SET_BACKGROUND); }}});
+  CloseHandle(held);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(TempFolder::readFile(backgroundFile()), before);
+  EXPECT_EQ(temporaryFilesInProgramFolder(), 0);
+}
+
 // Mail ----------------------------------------------------------------------
 
 const std::vector<std::wstring> kSentence = {L"The quick brown fox jumps over the lazy dog."};

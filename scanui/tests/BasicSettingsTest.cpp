@@ -1,7 +1,16 @@
 #include "BasicSettingsDlg.h"
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "Counter.h"
+#include "CurveTables.h"
+#include "HandleList.h"
+#include "JobList.h"
 #include "PanelTestSupport.h"
+#include "ToneCurves.h"
+#include "ToneTables.h"
 
 namespace {
 
@@ -194,6 +203,78 @@ TEST_F(BasicSettingsTest, NegativeFilmWithAnAdapterOffersTheBrands) {
   click(window, 129);
   EXPECT_EQ(theScannerDialog->materialFlag, 0);
   EXPECT_EQ(ini("Preference", "Material"), "0");
+}
+
+// A job of 9 bits or more keeps its curve points on the 4096 scale and its
+// curve tables at 4096 entries; the type buttons set 8 or 1 bits, so the
+// job's curves come onto the 256 scale with it and keep their shape.
+using Points = std::vector<std::pair<long, long>>;
+
+Points curvePoints(int c) {
+  Points out;
+  const CHandleList* list = GetCurveList(*currentSettings, c);
+  for (int i = 0; list && i < list->GetCount(); ++i) out.emplace_back(list->GetHandle(i)->x, list->GetHandle(i)->y);
+  return out;
+}
+
+Points scaled(const Points& points, int from, int to) {
+  Points out;
+  for (const auto& p : points) out.emplace_back(ScaleCurveLevel(p.first, from, to), ScaleCurveLevel(p.second, from, to));
+  return out;
+}
+
+std::vector<int> toneTable() {
+  BYTE table[256];
+  BuildToneTable(currentSettings, table, theJobList->GetCurveTables(), ToneStepsAll, 1, 0, 256);
+  return std::vector<int>(table, table + 256);
+}
+
+void expectClose(const std::vector<int>& a, const std::vector<int>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(a[i] - b[i]), 1) << "tone table at " << i;
+}
+
+TEST_F(BasicSettingsTest, TypeButtonsBringADeepJobsCurvesToItsNewDepth) {
+  ASSERT_NE(showDialog(), nullptr);
+  ASSERT_NE(openBasic(), nullptr);
+  const Points deep = {{0, 120}, {1600, 2600}, {4095, 3900}};
+  for (int mode : {CURVE_MODE_SEGMENTS, CURVE_MODE_SPLINE}) {
+    for (int button : {153, 154, 155}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " button " << button);
+      currentSettings->bitsPerSample = 12;
+      currentSettings->curveMode = static_cast<int16_t>(mode);
+      ResetSettingsCurves(currentSettings);
+      CHandleList* master = GetCurveList(*currentSettings, 0);
+      ASSERT_NE(master, nullptr);
+      master->DeleteAll();
+      for (const auto& p : deep) master->AddHandle(p.first, p.second);
+      RebuildCurveTables(currentSettings);
+      const std::vector<int> before = toneTable();
+
+      click(window, button);
+      ASSERT_LE(currentSettings->bitsPerSample, 8);
+      const Points small = scaled(deep, 4096, 256);
+      EXPECT_EQ(curvePoints(0), small);
+      for (int c = 1; c < 4; ++c) EXPECT_EQ(curvePoints(c), (Points{{0, 0}, {255, 255}})) << c;
+      // The 256-entry table goes through the job's points.
+      HGLOBAL block = theJobList->GetCurveTables();
+      const BYTE* table = static_cast<const BYTE*>(::GlobalLock(block));
+      EXPECT_EQ(table[small[1].first], small[1].second);
+      EXPECT_EQ(table[255], small[2].second);
+      ::GlobalUnlock(block);
+      if (button != 155) expectClose(toneTable(), before);
+
+      // And back to 12 bits (a preset's record or a job of that depth):
+      // the points return to the 4096 scale, the tables to 4096 entries.
+      SetSampleDepth(currentSettings, 12);
+      EXPECT_EQ(curvePoints(0), scaled(small, 256, 4096));
+      EXPECT_EQ(curvePoints(1), (Points{{0, 0}, {4095, 4095}}));
+      const WORD* large = static_cast<const WORD*>(::GlobalLock(block));
+      EXPECT_EQ(large[4095], ScaleCurveLevel(small[2].second, 256, 4096));
+      ::GlobalUnlock(block);
+      expectClose(toneTable(), before);
+    }
+  }
 }
 
 }  // namespace
