@@ -1,0 +1,206 @@
+// Details of the main window in the test's process: File Exit, the key
+// column of the icon menus, the selection numbers on the stacks, the
+// balloon tips' text and place, and the toolbar's reach.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DesktopViewFixture.h"
+#include "IconMenu.h"
+#include "ScreenShot.h"
+#include "Tip.h"
+#include "TipBar.h"
+
+namespace {
+
+// A 24-bit picture to draw into and read back.
+class Canvas {
+ public:
+  Canvas(int width, int height, COLORREF fill) : width(width), height(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(fill);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF at(int x, int y) const {
+    GdiFlush();
+    const DWORD p = bits[y * width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  const int width, height;
+  HDC dc;
+
+ private:
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  DWORD* bits = nullptr;
+};
+
+class FrameDetails : public DesktopView {
+ protected:
+  void SetUp() override {
+    DesktopView::SetUp();
+    pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+    ASSERT_NE(pictures, nullptr);
+    app.bitmapLibrary = pictures;
+    app.WriteProfileInt("General", "KIVSplashTimeout", -1);
+  }
+  void TearDown() override {
+    if (frame) {
+      ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      frame->DestroyWindow();
+      frame = nullptr;
+    }
+    AfxSetResourceHandle(nullptr);
+    if (german) FreeLibrary(german);
+    DesktopView::TearDown();
+    app.background.DeleteObject();
+    app.bitmapLibrary = nullptr;
+    FreeLibrary(pictures);
+  }
+  // The program's German menus, dialogs and strings, as KIV.INI's LocalUI gives them.
+  void useGerman() {
+    german = LoadLibraryA("C:\\Tessory\\KivLocal.dll");
+    ASSERT_NE(german, nullptr);
+    AfxSetResourceHandle(german);
+  }
+  // The frame on top and active at (x, y).
+  void openActiveFrame(int x = 200, int y = 20, int width = 900, int height = 700) {
+    openFrame();
+    frame->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(frame->m_hWnd);
+    ::SetActiveWindow(frame->m_hWnd);
+    pump();
+  }
+  CCommandBar& bar() { return frame->commandBar; }
+
+  HINSTANCE pictures = nullptr;
+  HINSTANCE german = nullptr;
+};
+
+TEST_F(FrameDetails, FileExitIsOfferedAndClosesTheFrameAsItsCloseBoxDoes) {
+  openFrame();
+  HMENU file = ::GetSubMenu(frame->GetMenu()->m_hMenu, 0);
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_FALSE(::GetMenuState(file, ID_APP_EXIT_CMD, MF_BYCOMMAND) & MF_GRAYED);
+  // The close box's road: the frame writes its keys and goes.
+  app.WriteProfileInt("MainFrame", "ViewFolders", 7);
+  HWND window = frame->m_hWnd;
+  frame->SendMessage(WM_COMMAND, ID_APP_EXIT_CMD);
+  EXPECT_FALSE(IsWindow(window));
+  if (!IsWindow(window)) frame = nullptr;
+  EXPECT_EQ(app.GetProfileInt("MainFrame", "ViewFolders", -1), 0u);
+}
+
+// Where a drawn menu item has ink: columns whose pixels differ from the menu.
+std::vector<bool> inkColumns(const Canvas& c, int from) {
+  const COLORREF menu = GetSysColor(COLOR_MENU);
+  std::vector<bool> ink(c.width, false);
+  for (int x = from; x < c.width; ++x)
+    for (int y = 0; y < c.height && !ink[x]; ++y) ink[x] = c.at(x, y) != menu;
+  return ink;
+}
+
+TEST_F(FrameDetails, MenuKeysStandRightAlignedInOneColumnInEitherLanguage) {
+  useGerman();
+  for (HINSTANCE module : {GetModuleHandleA(nullptr), german}) {
+    const char* language = module == german ? "German" : "English";
+    HMENU menuBar = LoadMenuA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
+    ASSERT_NE(menuBar, nullptr);
+    CIconMenu edit;
+    ASSERT_TRUE(edit.Attach(::GetSubMenu(menuBar, 1)));
+    edit.LoadFromResource(IDR_MAINFRAME);
+    ASSERT_NE(edit.texts, nullptr);
+    // The pop-up is as wide as its widest item.
+    struct Item {
+      UINT id;
+      ULONG_PTR value;
+      MEASUREITEMSTRUCT size;
+    };
+    std::vector<Item> keyed;
+    UINT width = 0;
+    for (int p = 0; p < static_cast<int>(edit.GetMenuItemCount()); ++p) {
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_ID;
+      ASSERT_TRUE(GetMenuItemInfoA(edit.m_hMenu, p, TRUE, &info));
+      if (!(info.fType & MFT_OWNERDRAW)) continue;
+      MEASUREITEMSTRUCT size = {ODT_MENU, 0, info.wID, 0, 0, info.dwItemData};
+      edit.MeasureItem(&size);
+      width = std::max(width, size.itemWidth);
+      if ((*edit.texts)[p].Find('\t') >= 0) keyed.push_back({info.wID, info.dwItemData, size});
+    }
+    ASSERT_GE(keyed.size(), 6u) << language;
+    std::vector<int> keyRights;
+    for (const Item& item : keyed) {
+      Canvas c(static_cast<int>(width), static_cast<int>(item.size.itemHeight), GetSysColor(COLOR_MENU));
+      DRAWITEMSTRUCT draw = {ODT_MENU, 0, item.id, ODA_DRAWENTIRE, 0, reinterpret_cast<HWND>(edit.m_hMenu), c.dc,
+                             RECT{0, 0, c.width, c.height}, item.value};
+      edit.DrawItem(&draw);
+      const std::vector<bool> ink = inkColumns(c, edit.imageWidth + 4);
+      const int keyRight = static_cast<int>(std::find(ink.rbegin(), ink.rend(), true).base() - ink.begin()) - 1;
+      ASSERT_GT(keyRight, 0) << language << " " << item.id;
+      keyRights.push_back(keyRight);
+      // Label and key stand apart: a blank stretch wider than any space in them.
+      int blank = 0, widest = 0;
+      for (int x = edit.imageWidth + 4; x < keyRight; ++x) {
+        blank = ink[x] ? 0 : blank + 1;
+        widest = std::max(widest, blank);
+      }
+      EXPECT_GE(widest, 10) << language << " " << item.id;
+    }
+    // Right-aligned in one column near the menu's right edge.
+    const auto [least, most] = std::minmax_element(keyRights.begin(), keyRights.end());
+    EXPECT_LE(*most - *least, 2) << language;
+    EXPECT_GE(*least, static_cast<int>(width) - 16) << language;
+    edit.Detach();
+    DestroyMenu(menuBar);
+  }
+}
+
+// Shoots the open menu, then closes it: a thread timer runs inside the menu's loop.
+std::string menuShotPath;
+void CALLBACK shootMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND popup = FindWindowA("#32768", nullptr);
+  if (popup) saveWindowShot(popup, menuShotPath);
+  EndMenu();
+}
+
+TEST_F(FrameDetails, ScreenshotsOfTheEditMenuInEitherLanguage) {
+  for (const char* shot : {"kiv-edit-menu.bmp", "kiv-edit-menu-german.bmp"}) {
+    if (std::string(shot).find("german") != std::string::npos) useGerman();
+    doc = std::make_unique<CKivDoc>();
+    openActiveFrame();
+    std::vector<CImageGroup*> s = addStacks(2);
+    doc->SelectOnly(s[0]);
+    menuShotPath = screenshotPath(shot);
+    DeleteFileA(menuShotPath.c_str());
+    SetTimer(nullptr, 0, 300, shootMenu);
+    RECT r;
+    frame->GetWindowRect(&r);
+    ::TrackPopupMenu(::GetSubMenu(frame->GetMenu()->m_hMenu, 1), TPM_LEFTALIGN, r.left + 40, r.top + 60, 0,
+                     frame->m_hWnd, nullptr);
+    EXPECT_NE(GetFileAttributesA(menuShotPath.c_str()), INVALID_FILE_ATTRIBUTES) << shot;
+    ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    frame->DestroyWindow();
+    frame = nullptr;
+  }
+}
+
+}  // namespace
