@@ -319,25 +319,27 @@ TEST_F(Bars, TipsShowAfterTheRestAndFollowTheMouseWhileTheFrameIsActive) {
 
 TEST_F(Bars, BalloonOpensToTheLeftWhereTheBarEnds) {
   openActiveFrame();
+  // The application bar is wide enough for both tails to lie on the screen.
+  CTip& tip = frame->applicationBar.tip;
   RECT barArea;
-  bar().GetClientRect(&barArea);
+  frame->applicationBar.GetClientRect(&barArea);
   // x + 155 below the bar's width: tail at the left.
-  bar().tip.Show("Left", barArea.right - 156, 300);
+  tip.Show("Left", barArea.right - 156, 300);
   RECT r;
-  bar().tip.GetWindowRect(&r);
+  tip.GetWindowRect(&r);
   EXPECT_EQ(r.left, barArea.right - 166);
   EXPECT_EQ(r.top, 300 - 82);
-  bar().tip.Show("Right", barArea.right - 155, 300);
-  bar().tip.GetWindowRect(&r);
+  tip.Show("Right", barArea.right - 155, 300);
+  tip.GetWindowRect(&r);
   EXPECT_EQ(r.left, barArea.right - 155 - 133);
   // The see-through corners are cut out of the window.
   HRGN shape = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(GetWindowRgn(bar().tip.m_hWnd, shape), COMPLEXREGION);
+  EXPECT_EQ(GetWindowRgn(tip.m_hWnd, shape), COMPLEXREGION);
   EXPECT_FALSE(PtInRegion(shape, 0, 81));
   EXPECT_TRUE(PtInRegion(shape, 80, 30));
   DeleteObject(shape);
-  bar().tip.Show("", 10, 10);
-  EXPECT_FALSE(bar().tip.IsWindowVisible());
+  tip.Show("", 10, 10);
+  EXPECT_FALSE(tip.IsWindowVisible());
 }
 
 TEST_F(Bars, DraggedStackTakesDropButtonsThatTakeDropsAndFoldersOfTheTree) {

@@ -12,6 +12,8 @@
 #include "DesktopViewFixture.h"
 #include "IconMenu.h"
 #include "ScreenShot.h"
+#include "AppLinkIds.h"
+#include "RecycleBinButton.h"
 #include "Tip.h"
 #include "TipBar.h"
 
@@ -201,6 +203,180 @@ TEST_F(FrameDetails, ScreenshotsOfTheEditMenuInEitherLanguage) {
     frame->DestroyWindow();
     frame = nullptr;
   }
+}
+
+// The German text of one of the program's strings, a program's name in place of %1.
+std::string germanString(HINSTANCE german, UINT id, const char* program = "Microsoft Photo Editor") {
+  char text[512] = "";
+  LoadStringA(german, id, text, sizeof text);
+  std::string out = text;
+  const size_t at = out.find("%1");
+  if (at != std::string::npos) out.replace(at, 2, program);
+  return out;
+}
+
+// The screen under a window, read into a canvas.
+void readScreen(HWND window, Canvas& c) {
+  RECT r;
+  GetWindowRect(window, &r);
+  HDC screen = GetDC(nullptr);
+  BitBlt(c.dc, 0, 0, c.width, c.height, screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+}
+
+// Rows of dark text in the balloon's text columns, as runs [first, last].
+std::vector<std::pair<int, int>> textLines(const Canvas& c) {
+  std::vector<std::pair<int, int>> lines;
+  for (int y = 0; y < c.height; ++y) {
+    bool dark = false;
+    for (int x = 9; x < 155 && !dark; ++x) {
+      const COLORREF p = c.at(x, y);
+      dark = GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
+    }
+    if (!dark) continue;
+    if (!lines.empty() && lines.back().second >= y - 1) {
+      lines.back().second = y;
+    } else {
+      lines.push_back({y, y});
+    }
+  }
+  return lines;
+}
+
+TEST_F(FrameDetails, BalloonShowsEveryLineOfALongTip) {
+  useGerman();
+  openActiveFrame();
+  CTip& tip = bar().tip;
+  const struct {
+    std::string text;
+    const char* shot;
+  } cases[] = {{germanString(german, IDS_DROP_HINT), "kiv-tip-long-german.bmp"},
+               {germanString(german, IDS_RECYCLE_BIN_TIP), "kiv-tip-bin-german.bmp"},
+               {"Sends a fax of the selected images", "kiv-tip-short.bmp"}};
+  for (const auto& c : cases) {
+    tip.Show(c.text.c_str(), 600, 400);
+    pump();
+    Canvas shown(kBalloonWidth, kBalloonHeight, RGB(255, 255, 255));
+    readScreen(tip.m_hWnd, shown);
+    // The balloon's outline lies above row 2 and below row 57; the text between.
+    std::vector<std::pair<int, int>> lines;
+    for (const auto& line : textLines(shown))
+      if (line.first > 2 && line.second < 57) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << c.text;
+    // Drawing stops at the box's lower edge (row 55): the last line ends above it.
+    EXPECT_LT(lines.back().second, 54) << c.text;
+    EXPECT_GE(lines.front().first, 7) << c.text;
+    RECT r;
+    tip.GetWindowRect(&r);
+    saveScreenArea(RECT{r.left - 10, r.top - 10, r.right + 10, r.bottom + 10}, screenshotPath(c.shot));
+  }
+  // A tip that fits keeps the full size: two lines of 12-pixel text.
+  Canvas shown(kBalloonWidth, kBalloonHeight, RGB(255, 255, 255));
+  readScreen(tip.m_hWnd, shown);
+  std::vector<std::pair<int, int>> lines;
+  for (const auto& line : textLines(shown))
+    if (line.first > 2 && line.second < 57) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GE(lines[1].first - lines[0].first, 13);
+  tip.Hide();
+}
+
+TEST_F(FrameDetails, BalloonsStayOnTheScreenAtItsEdges) {
+  // The frame at the screen's left edge: the command bar's balloons open
+  // with their tail at the right, which would put them past that edge.
+  openActiveFrame(0, 20);
+  CDropButton& fax = bar().buttons[5];
+  POINT at = {(fax.rect.left + fax.rect.right) / 2, fax.rect.top + 10};
+  bar().ClientToScreen(&at);
+  SetCursorPos(at.x, at.y);
+  bar().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  bar().SendMessage(WM_TIMER, kTipDelayTimer);
+  ASSERT_TRUE(bar().tip.IsWindowVisible());
+  RECT r;
+  bar().tip.GetWindowRect(&r);
+  EXPECT_GE(r.left, 0);
+  // Still pointing at the button: the tail at the left, over the point.
+  EXPECT_EQ(r.left, at.x - 10);
+  EXPECT_EQ(r.top, at.y - kBalloonHeight);
+  saveScreenArea(RECT{0, r.top - 10, r.right + 60, r.bottom + 40}, screenshotPath("kiv-tip-left-edge.bmp"));
+  // Right at the right edge the balloon is pushed back onto the screen.
+  const int screenRight = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  frame->applicationBar.tip.Show("Right", screenRight - 5, 500);
+  frame->applicationBar.tip.GetWindowRect(&r);
+  EXPECT_EQ(r.right, screenRight);
+  // And at the top the balloon comes down onto the screen.
+  frame->applicationBar.tip.Show("Top", 400, 30);
+  frame->applicationBar.tip.GetWindowRect(&r);
+  EXPECT_GE(r.top, 0);
+  frame->applicationBar.tip.Hide();
+  bar().tip.Hide();
+}
+
+// The selection number of a stack of a multiple selection: a digit in
+// pure red, whole inside the badge's border (rows 1 to 6 of the cell).
+TEST_F(FrameDetails, SelectionNumbersShowWholeOnTheirStacks) {
+  openFrame();
+  std::vector<CImageGroup*> s = addStacks(3);
+  doc->SelectOnly(s[0]);
+  doc->AddToSelection(s[1]);
+  doc->AddToSelection(s[2]);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(s[i]->selectionOrder, i + 1);
+    RECT cell;
+    item(i)->GetClientRect(&cell);
+    Canvas c(cell.right, cell.bottom, RGB(255, 255, 255));
+    s[i]->DrawThumbnail(c.dc, cell, FALSE);
+    const int centre = cell.right / 2;
+    int rows = 0, first = -1, last = -1;
+    for (int y = 0; y < 8; ++y) {
+      bool red = false;
+      for (int x = centre - 12; x < centre + 12 && !red; ++x) {
+        const COLORREF p = c.at(x, y);
+        red = GetRValue(p) > 200 && GetGValue(p) < 60 && GetBValue(p) < 60;
+      }
+      if (!red) continue;
+      ++rows;
+      if (first < 0) first = y;
+      last = y;
+    }
+    EXPECT_GE(rows, 5) << i + 1;
+    EXPECT_EQ(last - first + 1, rows) << i + 1;
+    EXPECT_GE(first, 1) << i + 1;
+    EXPECT_LE(last, 6) << i + 1;
+  }
+  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pumpUntil([] { return false; }, 200);
+  RECT area;
+  view->GetWindowRect(&area);
+  area.bottom = area.top + 160;
+  area.right = area.left + 420;
+  saveScreenArea(area, screenshotPath("kiv-selection-numbers.bmp"));
+}
+
+// At the size the frame takes for its desktop picture, the toolbar spans
+// the frame above the command bar and every one of its buttons lies inside.
+TEST_F(FrameDetails, EveryToolbarButtonCanBeReachedAtTheDefaultSize) {
+  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+  ASSERT_NE(back, nullptr);
+  app.background.Attach(back);
+  openFrame();
+  RECT client, toolbar, command;
+  frame->GetClientRect(&client);
+  frame->toolBar.GetWindowRect(&toolbar);
+  frame->ScreenToClient(&toolbar);
+  bar().GetWindowRect(&command);
+  frame->ScreenToClient(&command);
+  EXPECT_EQ(toolbar.left, client.left);
+  EXPECT_EQ(toolbar.right, client.right);
+  EXPECT_EQ(command.top, toolbar.bottom);
+  RECT last;
+  frame->toolBar.GetItemRect(frame->toolBar.GetCount() - 1, &last);
+  EXPECT_LE(toolbar.left + last.right, client.right);
+  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-frame-default-size.bmp")));
 }
 
 }  // namespace
