@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BarsFixture.h"
 #include "DesktopViewFixture.h"
 #include "AppLink.h"
 #include "AppList.h"
@@ -17,36 +18,8 @@
 
 namespace {
 
-class Bars : public DesktopView {
+class Bars : public BarsFrame {
  protected:
-  void SetUp() override {
-    DesktopView::SetUp();
-    pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
-    ASSERT_NE(pictures, nullptr);
-    app.bitmapLibrary = pictures;
-    app.WriteProfileInt("General", "KIVSplashTimeout", -1);
-  }
-  void TearDown() override {
-    if (frame) {
-      ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      frame->DestroyWindow();
-      frame = nullptr;
-    }
-    DesktopView::TearDown();
-    app.background.DeleteObject();
-    app.bitmapLibrary = nullptr;
-    FreeLibrary(pictures);
-  }
-  // The frame on top and active, sized to show the whole command bar.
-  void openActiveFrame() {
-    openFrame();
-    frame->SetWindowPos(nullptr, 200, 20, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(frame->m_hWnd);
-    ::SetActiveWindow(frame->m_hWnd);
-    pump();
-  }
-  CCommandBar& bar() { return frame->commandBar; }
   CDropButton& button(UINT id) {
     for (CDropButton& b : bar().buttons)
       if (b.commandId == static_cast<int>(id)) return b;
@@ -127,15 +100,6 @@ TEST_F(Bars, MenuPopupsCarryToolbarImagesAndFindTheirMnemonics) {
   EXPECT_EQ(withImage.itemHeight, 24u);
   EXPECT_EQ(without.itemHeight, 20u);
   EXPECT_GT(withImage.itemWidth, 24u + 4u);
-}
-
-// Shoots the open menu, then closes it: a thread timer runs inside the menu's loop.
-std::string menuShotPath;
-void CALLBACK shootMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  HWND popup = FindWindowA("#32768", nullptr);
-  if (popup) saveWindowShot(popup, menuShotPath);
-  EndMenu();
 }
 
 TEST_F(Bars, ScreenshotOfAnOpenIconMenu) {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "DesktopViewFixture.h"
-#include "IconMenu.h"
-#include "ScreenShot.h"
 #include "AppLinkIds.h"
+#include "BarsFixture.h"
+#include "IconMenu.h"
 #include "RecycleBinButton.h"
+#include "ScreenShot.h"
 #include "Tip.h"
 #include "TipBar.h"
 
 namespace {
 
-// A 24-bit picture to draw into and read back.
+// A 32-bit picture to draw into and read back.
 class Canvas {
  public:
   Canvas(int width, int height, COLORREF fill) : width(width), height(height) {
@@ -52,27 +52,14 @@ class Canvas {
   DWORD* bits = nullptr;
 };
 
-class FrameDetails : public DesktopView {
+class FrameDetails : public BarsFrame {
  protected:
-  void SetUp() override {
-    DesktopView::SetUp();
-    pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
-    ASSERT_NE(pictures, nullptr);
-    app.bitmapLibrary = pictures;
-    app.WriteProfileInt("General", "KIVSplashTimeout", -1);
-  }
   void TearDown() override {
-    if (frame) {
-      ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      frame->DestroyWindow();
-      frame = nullptr;
-    }
+    // The frame goes before the resources it was made from.
+    closeFrame();
     AfxSetResourceHandle(nullptr);
     if (german) FreeLibrary(german);
-    DesktopView::TearDown();
-    app.background.DeleteObject();
-    app.bitmapLibrary = nullptr;
-    FreeLibrary(pictures);
+    BarsFrame::TearDown();
   }
   // The program's German menus, dialogs and strings, as KIV.INI's LocalUI gives them.
   void useGerman() {
@@ -80,18 +67,7 @@ class FrameDetails : public DesktopView {
     ASSERT_NE(german, nullptr);
     AfxSetResourceHandle(german);
   }
-  // The frame on top and active at (x, y).
-  void openActiveFrame(int x = 200, int y = 20, int width = 900, int height = 700) {
-    openFrame();
-    frame->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(frame->m_hWnd);
-    ::SetActiveWindow(frame->m_hWnd);
-    pump();
-  }
-  CCommandBar& bar() { return frame->commandBar; }
 
-  HINSTANCE pictures = nullptr;
   HINSTANCE german = nullptr;
 };
 
@@ -175,15 +151,6 @@ TEST_F(FrameDetails, MenuKeysStandRightAlignedInOneColumnInEitherLanguage) {
   }
 }
 
-// Shoots the open menu, then closes it: a thread timer runs inside the menu's loop.
-std::string menuShotPath;
-void CALLBACK shootMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  HWND popup = FindWindowA("#32768", nullptr);
-  if (popup) saveWindowShot(popup, menuShotPath);
-  EndMenu();
-}
-
 TEST_F(FrameDetails, ScreenshotsOfTheEditMenuInEitherLanguage) {
   for (const char* shot : {"kiv-edit-menu.bmp", "kiv-edit-menu-german.bmp"}) {
     if (std::string(shot).find("german") != std::string::npos) useGerman();
@@ -199,9 +166,7 @@ TEST_F(FrameDetails, ScreenshotsOfTheEditMenuInEitherLanguage) {
     ::TrackPopupMenu(::GetSubMenu(frame->GetMenu()->m_hMenu, 1), TPM_LEFTALIGN, r.left + 40, r.top + 60, 0,
                      frame->m_hWnd, nullptr);
     EXPECT_NE(GetFileAttributesA(menuShotPath.c_str()), INVALID_FILE_ATTRIBUTES) << shot;
-    ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    frame->DestroyWindow();
-    frame = nullptr;
+    closeFrame();
   }
 }
 
