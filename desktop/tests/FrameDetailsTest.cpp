@@ -263,6 +263,7 @@ TEST_F(FrameDetails, BalloonsStayOnTheScreenAtItsEdges) {
   // Still pointing at the button: the tail at the left, over the point.
   EXPECT_EQ(r.left, at.x - 10);
   EXPECT_EQ(r.top, at.y - kBalloonHeight);
+  pumpUntil([] { return false; }, 200);
   saveScreenArea(RECT{0, r.top - 10, r.right + 60, r.bottom + 40}, screenshotPath("kiv-tip-left-edge.bmp"));
   // Right at the right edge the balloon is pushed back onto the screen.
   const int screenRight = GetSystemMetrics(SM_CXVIRTUALSCREEN);
