@@ -35,7 +35,9 @@ CDialog::CDialog(const char* templateName, CWnd* parent)
       m_pParentWnd(parent),
       m_bModal(false),
       m_bEndModal(false),
-      m_nModalResult(-1) {}
+      m_nModalResult(-1),
+      m_hWndModalOwner(nullptr),
+      m_bReenableOwner(false) {}
 
 HWND CDialog::createFromTemplate(HWND parent) {
   HINSTANCE module = AfxFindResourceHandle(m_lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
@@ -69,7 +71,8 @@ INT_PTR CDialog::DoModal() {
   if (!owner && AfxGetApp() && AfxGetApp()->m_pMainWnd) owner = AfxGetApp()->m_pMainWnd->m_hWnd;
   // The owner's top-level window is what a modal dialog disables.
   while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
-  const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+  m_hWndModalOwner = owner;
+  m_bReenableOwner = owner && ::IsWindowEnabled(owner);
   if (owner) ::EnableWindow(owner, FALSE);
   m_bModal = true;
   m_bEndModal = false;
@@ -89,10 +92,11 @@ INT_PTR CDialog::DoModal() {
       }
     }
   }
-  if (owner && ownerWasEnabled) ::EnableWindow(owner, TRUE);
-  if (owner && hWnd && ::GetActiveWindow() == hWnd) ::SetActiveWindow(owner);
+  // The loop may also have ended without EndDialog (quit, destroyed).
+  giveBackToOwner();
   if (m_hWnd) DestroyWindow();
   m_bModal = false;
+  m_hWndModalOwner = nullptr;
   return hWnd ? m_nModalResult : -1;
 }
 
@@ -100,12 +104,27 @@ void CDialog::EndDialog(int result) {
   if (m_bModal) {
     m_nModalResult = result;
     m_bEndModal = true;
-    ::ShowWindow(m_hWnd, SW_HIDE);
+    giveBackToOwner();
     // Wake the modal loop if the queue is empty.
     ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
   } else {
     ::EndDialog(m_hWnd, result);
   }
+}
+
+// As the system ends its own dialogs: the owner is enabled before the
+// dialog hides, and an active dialog hands activation (and with it the
+// focus) to its owner. Hidden while the owner was still disabled, the
+// dialog would pass activation to some other window, or to none.
+void CDialog::giveBackToOwner() {
+  HWND owner = m_hWndModalOwner && ::IsWindow(m_hWndModalOwner) ? m_hWndModalOwner : nullptr;
+  if (owner && m_bReenableOwner) ::EnableWindow(owner, TRUE);
+  m_bReenableOwner = false;
+  if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return;
+  if (::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(m_hWnd);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  if (owner && ::GetActiveWindow() == m_hWnd) ::SetForegroundWindow(owner);
 }
 
 BOOL CDialog::OnInitDialog() {

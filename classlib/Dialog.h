@@ -47,11 +47,14 @@ class CDialog : public CWnd {
   bool m_bModal;        // DoModal is running for this dialog
   bool m_bEndModal;     // EndDialog was called: DoModal's loop ends
   INT_PTR m_nModalResult;
+  HWND m_hWndModalOwner;   // the top-level window DoModal disabled
+  bool m_bReenableOwner;   // it was enabled before and is not yet again
 
   DECLARE_MESSAGE_MAP()
 
  private:
   HWND createFromTemplate(HWND parent);
+  void giveBackToOwner();
   friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
 };
 

@@ -189,7 +189,8 @@ class CFrameWnd : public CWnd {
   // Places the bars (LayoutBars) and gives the rest to the view.
   virtual void RecalcLayout(BOOL notify = TRUE);
   // Bars take their room from client; the view gets what is left. The
-  // visible control bars go in creation order, each along its edge.
+  // visible control bars go in creation order, each along its edge; the
+  // docked ones in the dock rows, which come where docking was enabled.
   virtual void LayoutBars(RECT& client);
 
   // Control bars (they register themselves when created).
@@ -197,8 +198,9 @@ class CFrameWnd : public CWnd {
   void RemoveControlBar(CControlBar* bar);
   CControlBar* GetControlBar(UINT id) const;
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
-  // Sides bars may dock on; bars never float here.
-  void EnableDocking(DWORD sides) { m_dwDockSides = sides; }
+  // Sides bars may dock on; bars never float here. A bar that enables
+  // docking on one of them lies in the frame's dock rows.
+  void EnableDocking(DWORD sides);
   // Which bars are visible, in the profile's sections "<name>-Bar<n>".
   void SaveBarState(const char* name) const;
   void LoadBarState(const char* name);
@@ -238,6 +240,12 @@ class CFrameWnd : public CWnd {
   CView* m_pViewActive;
   CPtrList m_listControlBars;
   HMENU m_hMenuDefault;
+  int m_nDockRowsAt;  // bars made before docking was enabled go first
+
+ private:
+  bool isDocked(const CControlBar* bar) const;
+
+ protected:
   DECLARE_MESSAGE_MAP()
 };
 

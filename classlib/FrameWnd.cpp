@@ -6,7 +6,13 @@
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
-CFrameWnd::CFrameWnd() : m_nIDHelp(0), m_hAccelTable(nullptr), m_dwDockSides(0), m_pViewActive(nullptr), m_hMenuDefault(nullptr) {}
+CFrameWnd::CFrameWnd()
+    : m_nIDHelp(0),
+      m_hAccelTable(nullptr),
+      m_dwDockSides(0),
+      m_pViewActive(nullptr),
+      m_hMenuDefault(nullptr),
+      m_nDockRowsAt(0) {}
 
 CFrameWnd::~CFrameWnd() = default;
 
@@ -72,31 +78,67 @@ void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
 
 CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::LayoutBars(RECT& client) {
-  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
-    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
-    if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE)) continue;
-    const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
-    const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
-    const CSize size = bar->CalcFixedLayout(TRUE, horizontal);
-    RECT place = client;
-    if (align & CBRS_ALIGN_TOP) {
-      place.bottom = place.top + size.cy;
-      client.top = place.bottom;
-    } else if (align & CBRS_ALIGN_BOTTOM) {
-      place.top = place.bottom - size.cy;
-      client.bottom = place.top;
-    } else if (align & CBRS_ALIGN_LEFT) {
-      place.right = place.left + size.cx;
-      client.left = place.right;
-    } else if (align & CBRS_ALIGN_RIGHT) {
-      place.left = place.right - size.cx;
-      client.right = place.left;
-    } else {
-      continue;
-    }
-    ::MoveWindow(bar->m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+namespace {
+
+// One bar along its edge of client, which loses the bar's thickness.
+void placeBar(CControlBar* bar, RECT& client) {
+  const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
+  const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+  const CSize size = bar->CalcFixedLayout(TRUE, horizontal);
+  RECT place = client;
+  if (align & CBRS_ALIGN_TOP) {
+    place.bottom = place.top + size.cy;
+    client.top = place.bottom;
+  } else if (align & CBRS_ALIGN_BOTTOM) {
+    place.top = place.bottom - size.cy;
+    client.bottom = place.top;
+  } else if (align & CBRS_ALIGN_LEFT) {
+    place.right = place.left + size.cx;
+    client.left = place.right;
+  } else if (align & CBRS_ALIGN_RIGHT) {
+    place.left = place.right - size.cx;
+    client.right = place.left;
+  } else {
+    return;
   }
+  ::MoveWindow(bar->m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+}
+
+bool shown(CControlBar* bar) { return bar->m_hWnd && (bar->GetStyle() & WS_VISIBLE); }
+
+}  // namespace
+
+bool CFrameWnd::isDocked(const CControlBar* bar) const { return (bar->m_dwDockStyle & m_dwDockSides) != 0; }
+
+void CFrameWnd::EnableDocking(DWORD sides) {
+  m_dwDockSides = sides & CBRS_ALIGN_ANY;
+  m_nDockRowsAt = m_listControlBars.GetCount();
+}
+
+// The dock rows along the four edges (top and bottom across the whole
+// width, then left and right between them) hold the docked bars; they
+// take their room where the frame enabled docking, as if made then. So a
+// docked toolbar spans the frame above a side bar made after it was
+// enabled, and the status bar made before keeps the bottom edge.
+void CFrameWnd::LayoutBars(RECT& client) {
+  const auto layoutDockRows = [&] {
+    for (DWORD edge : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
+      for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (shown(bar) && isDocked(bar) && (bar->m_dwStyle & edge)) placeBar(bar, client);
+      }
+  };
+  int index = 0;
+  bool rowsDone = false;
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos; ++index) {
+    if (!rowsDone && index >= m_nDockRowsAt) {
+      layoutDockRows();
+      rowsDone = true;
+    }
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (shown(bar) && !isDocked(bar)) placeBar(bar, client);
+  }
+  if (!rowsDone) layoutDockRows();
 }
 
 void CFrameWnd::AddControlBar(CControlBar* bar) {

@@ -1,8 +1,13 @@
 #include "WinApp.h"
 
+#include "DocView.h"
 #include "Exceptions.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -54,6 +59,10 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return 0; }
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd && m_pMainWnd->m_hWnd) ::SendMessageA(m_pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
+}
 
 CWinApp* AfxGetApp() { return currentApp; }
 

@@ -73,6 +73,9 @@ class CWinApp : public CCmdTarget {
   virtual CDocument* OpenDocumentFile(const char* fileName);
   void OnFileNew();
   void OnFileOpen();
+  // File Exit: closes the main window the way its close box does, so the
+  // frame asks its questions and may refuse.
+  void OnAppExit();
   void ParseCommandLine(CCommandLineInfo& info);
   // No recent-file list is kept; the count is remembered only.
   void LoadStdProfileSettings(UINT maxMruCount = 4);
@@ -114,6 +117,8 @@ class CWinApp : public CCmdTarget {
   void freePrinterSelection();
   friend BOOL AfxDllAttach(HINSTANCE module);
   friend int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
+
+  DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();

@@ -56,18 +56,44 @@ void CIconMenu::LoadFromResource(UINT toolbarId) {
   images.Attach(::LoadImageA(bitmapModule, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
+namespace {
+
+// Between the longest label and the key column, and after the keys.
+constexpr int kKeyGap = 16;
+constexpr int kKeyMargin = 8;
+
+// A label "text\tkey": the part before the first tab and the key after it.
+void splitLabel(const CString& label, CString& text, CString& key) {
+  const int tab = label.Find('\t');
+  text = tab < 0 ? label : label.Left(tab);
+  key = tab < 0 ? CString() : label.Mid(tab + 1);
+}
+
+int textWidth(HDC dc, const CString& text, UINT format) {
+  if (text.IsEmpty()) return 0;
+  RECT r = {0, 0, 0, 0};
+  ::DrawTextA(dc, text, -1, &r, format | DT_CALCRECT);
+  return r.right - r.left;
+}
+
+}  // namespace
+
 void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT item) {
   const int position = LOWORD(item->itemData), image = HIWORD(item->itemData);
   CString label = texts && position < texts->GetSize() ? (*texts)[position] : CString();
+  CString text, key;
+  splitLabel(label, text, key);
   CWnd* main = KivApp() ? KivApp()->m_pMainWnd : nullptr;
   HWND wnd = main ? main->m_hWnd : nullptr;
   HDC dc = ::GetDC(wnd);
   HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  RECT r = {0, 0, 0, 0};
-  ::DrawTextA(dc, label, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  int width = textWidth(dc, text, DT_SINGLELINE);
+  // The key goes into a column of its own at the right; the menu takes
+  // the width of its widest item, so every key gets room after every label.
+  if (!key.IsEmpty()) width += kKeyGap + textWidth(dc, key, DT_SINGLELINE | DT_NOPREFIX) + kKeyMargin;
   ::SelectObject(dc, oldFont);
   ::ReleaseDC(wnd, dc);
-  item->itemWidth = static_cast<UINT>(imageWidth + (r.right - r.left) + 4);
+  item->itemWidth = static_cast<UINT>(imageWidth + width + 4);
   item->itemHeight = static_cast<UINT>(image == kNoMenuImage ? imageHeight - 4 : imageHeight);
 }
 
@@ -93,20 +119,29 @@ void CIconMenu::DrawItem(LPDRAWITEMSTRUCT item) {
     DrawTransparentPart(dc, r.left + 2, r.top, static_cast<HBITMAP>(images.GetSafeHandle()), image * imageWidth, 0,
                         imageWidth, imageHeight);
   CString label = texts && position < texts->GetSize() ? (*texts)[position] : CString();
+  CString text, key;
+  splitLabel(label, text, key);
   RECT textArea = r;
   textArea.left = r.left + imageWidth + 4;
+  // The keys right-aligned in one column, as the system draws its menus.
+  RECT keyArea = textArea;
+  keyArea.right = r.right - kKeyMargin;
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  const UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
+  const UINT format = DT_SINGLELINE | DT_VCENTER;
+  const UINT keyFormat = format | DT_RIGHT | DT_NOPREFIX;
   if (grey) {
-    RECT engraved = textArea;
+    RECT engraved = textArea, engravedKey = keyArea;
     ::OffsetRect(&engraved, 1, 1);
+    ::OffsetRect(&engravedKey, 1, 1);
     ::SetTextColor(dc, textColour);
-    ::DrawTextA(dc, label, -1, &engraved, format);
+    ::DrawTextA(dc, text, -1, &engraved, format);
+    if (!key.IsEmpty()) ::DrawTextA(dc, key, -1, &engravedKey, keyFormat);
     textColour = ::GetSysColor(COLOR_GRAYTEXT);
   }
   const COLORREF oldColour = ::SetTextColor(dc, textColour);
-  ::DrawTextA(dc, label, -1, &textArea, format);
+  ::DrawTextA(dc, text, -1, &textArea, format);
+  if (!key.IsEmpty()) ::DrawTextA(dc, key, -1, &keyArea, keyFormat);
   ::SetTextColor(dc, oldColour);
   ::SelectObject(dc, oldFont);
   ::SetBkMode(dc, oldMode);

@@ -229,7 +229,8 @@ void CImageGroup::DrawThumbnail(HDC dc, const RECT& cell, BOOL partial) {
     if (selectionOrder >= 1) {
       const int centre = (cell.left + cell.right) / 2;
       ::RoundRect(dc, centre - 12, cell.top, centre + 12, cell.top + 8, 2, 2);
-      HFONT font = ::CreateFontA(8, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+      // Smoothed at this size the digit fades into a few pale pixels.
+      HFONT font = ::CreateFontA(8, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, "Arial");
       HGDIOBJ oldFont = ::SelectObject(dc, font);
       ::SetTextColor(dc, RGB(255, 0, 0));
       ::SetBkMode(dc, TRANSPARENT);

@@ -33,3 +33,5 @@ constexpr int kBalloonWidth = 165;
 constexpr int kBalloonHeight = 82;
 constexpr UINT kBalloonTailLeft = 360;
 constexpr UINT kBalloonTailRight = 361;
+// The smallest text height a long tip is made to fit with.
+constexpr int kTipSmallestText = 9;

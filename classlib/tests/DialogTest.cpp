@@ -97,6 +97,48 @@ TEST(ModalDialog, ReturnsTheEndResultAndDisablesItsOwnerMeanwhile) {
   EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+// Stands in for the user pressing Esc once the dialog is up.
+class CEscapedDialog : public CDialog {
+ public:
+  explicit CEscapedDialog(CWnd* owner) : CDialog(IDD_TEST_MODAL, owner) {}
+  HWND activeWhileUp = nullptr;
+  HWND self = nullptr;
+
+  BOOL OnInitDialog() override {
+    SetTimer(1, 50);
+    return TRUE;
+  }
+
+ protected:
+  void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    self = m_hWnd;
+    activeWhileUp = ::GetActiveWindow();
+    ::PostMessageA(::GetFocus() ? ::GetFocus() : m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEscapedDialog, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(ModalDialog, EndingGivesActivationAndFocusBackToItsOwner) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr));
+  ::SetForegroundWindow(owner.m_hWnd);
+  ::SetActiveWindow(owner.m_hWnd);
+  ASSERT_EQ(::GetActiveWindow(), owner.m_hWnd);
+  CEscapedDialog dialog(&owner);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.activeWhileUp, dialog.self);
+  EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+  EXPECT_EQ(::GetFocus(), owner.m_hWnd);
+  EXPECT_EQ(::GetForegroundWindow(), owner.m_hWnd);
+  owner.DestroyWindow();
+}
+
 TEST(ModalDialog, MissingTemplateGivesMinusOne) {
   CDialog dialog(4711);
   EXPECT_EQ(dialog.DoModal(), -1);

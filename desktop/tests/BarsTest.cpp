@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "BarsFixture.h"
 #include "DesktopViewFixture.h"
 #include "AppLink.h"
 #include "AppList.h"
@@ -20,36 +21,8 @@
 
 namespace {
 
-class Bars : public DesktopView {
+class Bars : public BarsFrame {
  protected:
-  void SetUp() override {
-    DesktopView::SetUp();
-    pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
-    ASSERT_NE(pictures, nullptr);
-    app.bitmapLibrary = pictures;
-    app.WriteProfileInt("General", "KIVSplashTimeout", -1);
-  }
-  void TearDown() override {
-    if (frame) {
-      ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      frame->DestroyWindow();
-      frame = nullptr;
-    }
-    DesktopView::TearDown();
-    app.background.DeleteObject();
-    app.bitmapLibrary = nullptr;
-    FreeLibrary(pictures);
-  }
-  // The frame on top and active, sized to show the whole command bar.
-  void openActiveFrame() {
-    openFrame();
-    frame->SetWindowPos(nullptr, 200, 20, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ::SetForegroundWindow(frame->m_hWnd);
-    ::SetActiveWindow(frame->m_hWnd);
-    pump();
-  }
-  CCommandBar& bar() { return frame->commandBar; }
   CDropButton& button(UINT id) {
     for (CDropButton& b : bar().buttons)
       if (b.commandId == static_cast<int>(id)) return b;
@@ -213,15 +186,6 @@ TEST_F(Bars, MenuPopupsCarryToolbarImagesAndFindTheirMnemonics) {
   EXPECT_EQ(withImage.itemHeight, 24u);
   EXPECT_EQ(without.itemHeight, 20u);
   EXPECT_GT(withImage.itemWidth, 24u + 4u);
-}
-
-// Shoots the open menu, then closes it: a thread timer runs inside the menu's loop.
-std::string menuShotPath;
-void CALLBACK shootMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  HWND popup = FindWindowA("#32768", nullptr);
-  if (popup) saveWindowShot(popup, menuShotPath);
-  EndMenu();
 }
 
 TEST_F(Bars, ScreenshotOfAnOpenIconMenu) {
@@ -507,25 +471,27 @@ TEST_F(Bars, TipsShowAfterTheRestAndFollowTheMouseWhileTheFrameIsActive) {
 
 TEST_F(Bars, BalloonOpensToTheLeftWhereTheBarEnds) {
   openActiveFrame();
+  // The application bar is wide enough for both tails to lie on the screen.
+  CTip& tip = frame->applicationBar.tip;
   RECT barArea;
-  bar().GetClientRect(&barArea);
+  frame->applicationBar.GetClientRect(&barArea);
   // x + 155 below the bar's width: tail at the left.
-  bar().tip.Show("Left", barArea.right - 156, 300);
+  tip.Show("Left", barArea.right - 156, 300);
   RECT r;
-  bar().tip.GetWindowRect(&r);
+  tip.GetWindowRect(&r);
   EXPECT_EQ(r.left, barArea.right - 166);
   EXPECT_EQ(r.top, 300 - 82);
-  bar().tip.Show("Right", barArea.right - 155, 300);
-  bar().tip.GetWindowRect(&r);
+  tip.Show("Right", barArea.right - 155, 300);
+  tip.GetWindowRect(&r);
   EXPECT_EQ(r.left, barArea.right - 155 - 133);
   // The see-through corners are cut out of the window.
   HRGN shape = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(GetWindowRgn(bar().tip.m_hWnd, shape), COMPLEXREGION);
+  EXPECT_EQ(GetWindowRgn(tip.m_hWnd, shape), COMPLEXREGION);
   EXPECT_FALSE(PtInRegion(shape, 0, 81));
   EXPECT_TRUE(PtInRegion(shape, 80, 30));
   DeleteObject(shape);
-  bar().tip.Show("", 10, 10);
-  EXPECT_FALSE(bar().tip.IsWindowVisible());
+  tip.Show("", 10, 10);
+  EXPECT_FALSE(tip.IsWindowVisible());
 }
 
 TEST_F(Bars, DraggedStackTakesDropButtonsThatTakeDropsAndFoldersOfTheTree) {

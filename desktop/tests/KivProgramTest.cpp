@@ -313,6 +313,52 @@ TEST_F(KivProgram, LocalInterfaceComesFromKivLocalOrFallsBackToItsOwn) {
   close(program, window);
 }
 
+TEST_F(KivProgram, FileExitEndsTheProgramThroughItsCloseInEitherLanguage) {
+  for (const char* local : {"0", "1"}) {
+    WritePrivateProfileStringA("General", "LocalUI", local, profilePath().c_str());
+    WritePrivateProfileStringA("Toolbar-Summary", nullptr, nullptr, profilePath().c_str());
+    Program program;
+    start(program);
+    HWND window = mainWindow(program);
+    ASSERT_NE(window, nullptr) << local;
+    PostMessageA(window, WM_COMMAND, 57665, 0);
+    EXPECT_TRUE(waitFor([&] { return !program.running(); })) << local;
+    // The frame's close saved the bars on the way.
+    EXPECT_EQ(GetPrivateProfileIntA("Toolbar-Summary", "Bars", 0, profilePath().c_str()), 4u) << local;
+  }
+}
+
+// The program's active and focus windows, as its own thread sees them.
+GUITHREADINFO threadFocus(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info;
+}
+
+TEST_F(KivProgram, DialogEndedWithEscapeLeavesTheMainWindowActiveWithItsFocus) {
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  SetForegroundWindow(window);
+  ASSERT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }));
+  PostMessageA(window, WM_COMMAND, 57664, 0);
+  HWND about = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (about = windowOf(program, "#32770")) != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == about; }));
+  PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(about); }));
+  // Given back as the system gives it back from its own dialogs: the frame
+  // active and its view holding the keyboard.
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }, 3000));
+  const HWND focus = threadFocus(window).hwndFocus;
+  EXPECT_TRUE(focus && IsChild(window, focus));
+  EXPECT_EQ(GetDlgCtrlID(focus), 0xE900);
+  EXPECT_EQ(GetForegroundWindow(), window);
+  close(program, window);
+}
+
 // The control ids of a dialog template (DIALOG or DIALOGEX), in their order.
 std::vector<int> templateControls(HMODULE module, const char* name) {
   HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_DIALOG));
