@@ -49,8 +49,6 @@ class Bars : public BarsFrame {
       if (std::string(tree.GetItemText(item)) == name) return static_cast<int>(tree.GetItemData(item));
     return -1;
   }
-
-  HINSTANCE pictures = nullptr;
 };
 
 // A colour that is not the see-through key but shows as a magenta tint
