@@ -149,3 +149,35 @@ void CJobList::BuildSegmentTable(HGLOBAL block, int channel, const CHandleList* 
   }
   if (previous != size - 1) ramp(previous, size - 1);
 }
+
+LONG ScaleCurveLevel(LONG level, int from, int to) {
+  if (from == to || from < 2) return level;
+  const long long scaled = static_cast<long long>(level) * (to - 1);
+  const long long half = (from - 1) / 2;
+  return static_cast<LONG>(scaled >= 0 ? (scaled + half) / (from - 1) : (scaled - half) / (from - 1));
+}
+
+void CopyScaledCurve(const CHandleList& from, int fromSize, int toSize, CHandleList* to) {
+  CHandleList scaled;
+  for (POSITION pos = from.GetHeadPosition(); pos;) {
+    const TWHandle* p = static_cast<const TWHandle*>(from.GetNext(pos));
+    scaled.AddHandle(ScaleCurveLevel(p->x, fromSize, toSize), ScaleCurveLevel(p->y, fromSize, toSize));
+  }
+  to->CopyFrom(scaled);
+}
+
+void RebuildCurveTables(const ScanSettings* settings) {
+  if (!settings || !theJobList || !theJobList->GetCurveTables()) return;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) CJobList::BuildChannelTable(theJobList->GetCurveTables(), *settings, c);
+}
+
+void SetSampleDepth(ScanSettings* settings, uint16_t bits) {
+  if (!settings) return;
+  const int from = CurveTableSize(settings->bitsPerSample);
+  settings->bitsPerSample = bits;
+  const int to = CurveTableSize(bits);
+  if (from == to) return;
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    if (CHandleList* list = GetCurveList(*settings, c)) CopyScaledCurve(*list, from, to, list);
+  RebuildCurveTables(settings);
+}

@@ -4,6 +4,11 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
+class CHandleList;
+struct ScanSettings;
+
 enum : int {
   CURVE_TABLE_SMALL = 256,
   CURVE_TABLE_LARGE = 4096,
@@ -21,3 +26,20 @@ inline int CurveTableSize(int bitsPerSample) {
 // Whether the spline uses point i of a list of n points above the limit:
 // exactly SPLINE_MAX_POINTS of them, always the last.
 inline bool SelectSplinePoint(int i, int n) { return (i + 1) * SPLINE_MAX_POINTS % n < SPLINE_MAX_POINTS; }
+
+// A level of a table of `from` entries on the scale of a table of `to`
+// entries, rounded; the ends stay the ends.
+LONG ScaleCurveLevel(LONG level, int from, int to);
+// `to` becomes a copy of `from` (it may be `from` itself) with every point
+// brought from the scale of fromSize entries to that of toSize.
+void CopyScaledCurve(const CHandleList& from, int fromSize, int toSize, CHandleList* to);
+
+// The job list's curve tables from the record's point lists, smooth or in
+// straight segments by the record's curve mode, as the job list builds them.
+void RebuildCurveTables(const ScanSettings* settings);
+// The record's bits per sample; when that moves its curves to the other
+// table size (256 up to 8 bits, 4096 above), every channel's points come
+// onto the new scale and the curve tables are rebuilt at the new size, so
+// the curves keep their shape. Every change of a job's depth goes through
+// here.
+void SetSampleDepth(ScanSettings* settings, uint16_t bits);

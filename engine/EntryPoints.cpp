@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CString.h"
+#include "CurveTables.h"
 #include "DriverSession.h"
 #include "EngineStrings.h"
 #include "ImageTransfers.h"
@@ -193,19 +194,21 @@ extern "C" TW_UINT16 WINAPI TW_SetParameter(TwainParamBlock** block, TW_UINT16 c
     const TwainParamBlock& b = **block;
     ScanSettings& s = *currentSettings;
     switch (capability) {
+      // The depth goes through SetSampleDepth so that a deep job's curves
+      // come to the new table size with it.
       case ICAP_PIXELTYPE:
         if (b.pixelType == TWPT_BW) {
           s.imageType = b.bitDepthReduction ? IMAGE_TYPE_HALFTONE_FIRST : IMAGE_TYPE_LINE_ART;
-          s.bitsPerSample = 1;
           s.pixelType = PIXEL_TYPE_ONE_CHANNEL;
+          SetSampleDepth(&s, 1);
         } else if (b.pixelType == TWPT_GRAY) {
           s.imageType = IMAGE_TYPE_GRAY;
-          s.bitsPerSample = 8;
           s.pixelType = PIXEL_TYPE_ONE_CHANNEL;
+          SetSampleDepth(&s, 8);
         } else if (b.pixelType == TWPT_RGB) {
           s.imageType = IMAGE_TYPE_COLOUR;
-          s.bitsPerSample = 8;
           s.pixelType = PIXEL_TYPE_RGB;
+          SetSampleDepth(&s, 8);
         }
         break;
       case ICAP_FRAMES:

@@ -12,15 +12,6 @@ void buildChannel(const ScanSettings& settings, int c) {
   CJobList::BuildChannelTable(theJobList->GetCurveTables(), settings, c);
 }
 
-void copyScaled(const CHandleList& from, int fromSize, int toSize, CHandleList* to) {
-  CHandleList scaled;
-  for (POSITION pos = from.GetHeadPosition(); pos;) {
-    const TWHandle* p = static_cast<const TWHandle*>(from.GetNext(pos));
-    scaled.AddHandle(ScaleCurveLevel(p->x, fromSize, toSize), ScaleCurveLevel(p->y, fromSize, toSize));
-  }
-  to->CopyFrom(scaled);
-}
-
 bool samePoints(const CHandleList& a, const CHandleList& b) {
   if (a.GetCount() != b.GetCount()) return false;
   POSITION pa = a.GetHeadPosition(), pb = b.GetHeadPosition();
@@ -44,29 +35,6 @@ void ResetSettingsCurves(ScanSettings* settings) {
       list->AddEndPoints(size);
     }
   }
-  RebuildCurveTables(settings);
-}
-
-void RebuildCurveTables(const ScanSettings* settings) {
-  if (!settings || !theJobList || !theJobList->GetCurveTables()) return;
-  for (int c = 0; c < CHANNEL_COUNT; ++c) buildChannel(*settings, c);
-}
-
-LONG ScaleCurveLevel(LONG level, int from, int to) {
-  if (from == to || from < 2) return level;
-  const long long scaled = static_cast<long long>(level) * (to - 1);
-  const long long half = (from - 1) / 2;
-  return static_cast<LONG>(scaled >= 0 ? (scaled + half) / (from - 1) : (scaled - half) / (from - 1));
-}
-
-void SetSampleDepth(ScanSettings* settings, uint16_t bits) {
-  if (!settings) return;
-  const int from = CurveTableSize(settings->bitsPerSample);
-  settings->bitsPerSample = bits;
-  const int to = CurveTableSize(bits);
-  if (from == to) return;
-  for (int c = 0; c < CHANNEL_COUNT; ++c)
-    if (CHandleList* list = GetCurveList(*settings, c)) copyScaled(*list, from, to, list);
   RebuildCurveTables(settings);
 }
 
@@ -107,7 +75,7 @@ void CurveEditView::sync(const ScanSettings& settings, int c) {
   const int size = CurveTableSize(settings.bitsPerSample);
   seenList_[c] = record;
   seen_[c].CopyFrom(*record);
-  copyScaled(*record, size, CURVE_TABLE_SMALL, &lists_[c]);
+  CopyScaledCurve(*record, size, CURVE_TABLE_SMALL, &lists_[c]);
   // The table shows what the job's table holds, sampled on the 256 grid.
   BYTE* view = block_ ? static_cast<BYTE*>(static_cast<void*>(block_)) + c * CURVE_TABLE_SMALL : nullptr;
   if (!view) return;
@@ -127,7 +95,7 @@ void CurveEditView::sync(const ScanSettings& settings, int c) {
 void CurveEditView::Store(ScanSettings* settings, int c) {
   CHandleList* record = settings && c >= 0 && c < CHANNEL_COUNT ? GetCurveList(*settings, c) : nullptr;
   if (!record) return;
-  copyScaled(lists_[c], CURVE_TABLE_SMALL, CurveTableSize(settings->bitsPerSample), record);
+  CopyScaledCurve(lists_[c], CURVE_TABLE_SMALL, CurveTableSize(settings->bitsPerSample), record);
   seenList_[c] = record;
   seen_[c].CopyFrom(*record);
   if (theJobList && theJobList->GetCurveTables()) buildChannel(*settings, c);

@@ -5,25 +5,15 @@
 
 #include <vector>
 
+#include "CurveTables.h"
 #include "HandleList.h"
 #include "ScanSettings.h"
 
 // Every point list becomes the identity line of the record's table size and
 // every gamma 1.0; the curve tables follow.
 void ResetSettingsCurves(ScanSettings* settings);
-// The job list's curve tables from the record's point lists, smooth or in
-// straight segments by the record's curve mode, as the job list builds them.
-void RebuildCurveTables(const ScanSettings* settings);
+// RebuildCurveTables, SetSampleDepth and ScaleCurveLevel: CurveTables.h.
 
-// The record's bits per sample; when that moves its curves to the other
-// table size (256 up to 8 bits, 4096 above), every channel's points come
-// onto the new scale and the curve tables are rebuilt at the new size, so
-// the curves keep their shape.
-void SetSampleDepth(ScanSettings* settings, uint16_t bits);
-
-// A level of a table of `from` entries on the scale of a table of `to`
-// entries, rounded; the ends stay the ends.
-LONG ScaleCurveLevel(LONG level, int from, int to);
 // Points of the 256-level grid (curve files, the curve editor) on the scale
 // of the record's tables.
 void ScaleCurvePointsToJob(std::vector<POINT>* points, const ScanSettings& settings);

@@ -3,10 +3,13 @@
 #include <limits>
 #include <memory>
 
+#include "CurveTables.h"
+#include "EntryPoints.h"
 #include "HandleList.h"
 #include "JobList.h"
 #include "JobTestSupport.h"
 #include "ToneTables.h"
+#include "TwainParams.h"
 
 namespace {
 
@@ -253,6 +256,80 @@ TEST_F(ToneTablesTest, TwelveBitCurvesAreSampledForTheEightBitTables) {
   currentSettings = &s;
   EXPECT_EQ(buildMaster(), mapped([](int i) { return 255 - i; }));
   theJobList = nullptr;
+}
+
+// An application that sets the pixel type of a 12-bit job brings it to 8
+// bits; its curves come along to the 256 scale and the delivered image
+// still follows them.
+TEST_F(ToneTablesTest, PixelTypeFromTheApplicationKeepsADeepJobsCurves) {
+  struct Case {
+    TW_UINT16 pixelType;
+    WORD curveMode;
+  };
+  const Case cases[] = {{TWPT_RGB, CURVE_MODE_SPLINE},
+                        {TWPT_RGB, CURVE_MODE_SEGMENTS},
+                        {TWPT_GRAY, CURVE_MODE_SPLINE},
+                        {TWPT_GRAY, CURVE_MODE_SEGMENTS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pixel type " << c.pixelType << ", curve mode " << c.curveMode);
+    CJobList list;
+    theJobList = &list;
+    CJobFile* job = list.GetCurrentJob();
+    ASSERT_NE(job, nullptr);
+    ScanSettings& s = *job->GetSettings();
+    const bool colour = c.pixelType == TWPT_RGB;
+    s.imageType = colour ? IMAGE_TYPE_COLOUR : IMAGE_TYPE_GRAY;
+    s.pixelType = colour ? PIXEL_TYPE_RGB : PIXEL_TYPE_ONE_CHANNEL;
+    s.bitsPerSample = 12;
+    s.curveMode = c.curveMode;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+      GetCurveList(s, ch)->DeleteAll();
+      GetCurveList(s, ch)->AddEndPoints(4096);
+    }
+    // A bent master curve whose inner point lies on both grids.
+    CHandleList* master = GetCurveList(s, CHANNEL_MASTER);
+    master->DeleteAll();
+    master->AddHandle(0, 0);
+    master->AddHandle(1092, 2730);
+    master->AddHandle(4095, 4095);
+    RebuildCurveTables(&s);
+    currentSettings = &s;
+    const int tables = colour ? 4 : 1;
+    ASSERT_EQ(BuildToneTables(2), 1);
+    std::vector<Table> before;
+    for (int t = 0; t < tables; ++t) before.push_back(built(t));
+    ASSERT_GT(before[0][68], 150);  // the curve is bent
+
+    TwainParamBlock block = {};
+    block.pixelType = c.pixelType;
+    TwainParamBlock* blockPtr = &block;
+    TW_SetParameter(&blockPtr, ICAP_PIXELTYPE);
+    EXPECT_EQ(s.bitsPerSample, 8);
+
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+      const CHandleList* points = GetCurveList(s, ch);
+      ASSERT_GE(points->GetCount(), 2);
+      for (int i = 0; i < points->GetCount(); ++i) {
+        const TWHandle* p = points->GetHandle(i);
+        EXPECT_TRUE(p->x >= 0 && p->x <= 255 && p->y >= 0 && p->y <= 255) << ch << ": " << p->x << "," << p->y;
+      }
+      EXPECT_EQ(points->GetHandle(points->GetCount() - 1)->x, 255) << ch;
+    }
+    EXPECT_EQ(master->GetHandle(1)->x, 68);
+    EXPECT_EQ(master->GetHandle(1)->y, 170);
+
+    ASSERT_EQ(BuildToneTables(2), 1);
+    for (int t = 0; t < tables; ++t) {
+      const Table after = built(t);
+      int worst = 0;
+      for (int i = 1; i < 256; ++i)
+        if (std::abs(after[i] - before[t][i]) > std::abs(after[worst] - before[t][worst])) worst = i;
+      EXPECT_LE(std::abs(after[worst] - before[t][worst]), 1)
+          << "table " << t << " at " << worst << ": " << after[worst] << " was " << before[t][worst];
+    }
+    currentSettings = &settings;
+    theJobList = nullptr;
+  }
 }
 
 TEST_F(ToneTablesTest, CurveDialogBuildsOneChannelWithTheCurveStepAlone) {
