@@ -41,9 +41,14 @@ BOOL CKivApp::IsInFolder(const char* path, const char* folder) {
   // itself must be a plain file name there.
   const CString name = CString(full).Mid(CString(full).ReverseFind('\\') + 1);
   if (name.IsEmpty() || name == "." || name == "..") return FALSE;
-  CString wanted = normalPath(folder);
-  if (!wanted.IsEmpty() && wanted[wanted.GetLength() - 1] == '\\') wanted = wanted.Left(wanted.GetLength() - 1);
-  return lstrcmpiA(normalPath(folderOf(full)), wanted) == 0;
+  CString wanted(folder);
+  if (wanted[wanted.GetLength() - 1] == '\\') wanted = wanted.Left(wanted.GetLength() - 1);
+  const CString in = folderOf(full);
+  // The same text names the same folder; the long forms, which take the
+  // file system a walk down every folder of the path, only where the
+  // texts differ (a short form, another spelling).
+  if (lstrcmpiA(in, wanted) == 0) return TRUE;
+  return lstrcmpiA(normalPath(in), normalPath(wanted)) == 0;
 }
 
 BOOL CKivApp::makeFreeName(char* path, const char* format, const char* folder, const char* extension,

@@ -36,8 +36,10 @@ int main() {
   for (int s = 0; s < 1000; ++s) {
     CImageGroup* stack = nullptr;
     for (int p = 0; p < 3; ++p) {
-      char path[64];
-      wsprintfA(path, "C:\\Tessory\\Desktop\\img%05d.xxx", s * 3 + p + 1);
+      // The desktop's own page files, there as the load expects them.
+      char path[MAX_PATH];
+      wsprintfA(path, "%s\\img%05d.xxx", static_cast<const char*>(app.desktopFolder), s * 3 + p + 1);
+      TempFolder::writeFile(path, {});
       auto* page = new CImage("Copy of a scanned page", path, 0, 0, 0, kNoImage);
       page->iconCache = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cacheBytes);
       page->iconCacheSize = cacheBytes;
