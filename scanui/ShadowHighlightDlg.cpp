@@ -313,8 +313,8 @@ void CShadowHighlightDlg::OnLButtonUp(UINT, CPoint) {
   if (mouseDragging) {
     mouseDragging = shadowDragging = highlightDragging = FALSE;
     ::ReleaseCapture();
-    // The preview shows the point where the drag ended.
-    refreshPreview();
+    // Every move that changed the point has shown it in the preview
+    // already, so the preview shows where the drag ended.
     toneChanged();
     return;
   }
@@ -325,7 +325,6 @@ void CShadowHighlightDlg::OnLButtonUp(UINT, CPoint) {
 void CShadowHighlightDlg::OnCaptureChanged(CWnd* wnd) {
   if (!mouseDragging || (wnd && wnd->m_hWnd == m_hWnd) || ::GetCapture() == m_hWnd) return;
   mouseDragging = shadowDragging = highlightDragging = FALSE;
-  refreshPreview();
   toneChanged();
 }
 
