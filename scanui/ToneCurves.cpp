@@ -6,12 +6,6 @@
 
 namespace {
 
-// Channel c's table of the block from the record's list, as the job list
-// builds it when the job becomes current.
-void buildChannel(const ScanSettings& settings, int c) {
-  CJobList::BuildChannelTable(theJobList->GetCurveTables(), settings, c);
-}
-
 bool samePoints(const CHandleList& a, const CHandleList& b) {
   if (a.GetCount() != b.GetCount()) return false;
   POSITION pa = a.GetHeadPosition(), pb = b.GetHeadPosition();
@@ -98,7 +92,8 @@ void CurveEditView::Store(ScanSettings* settings, int c) {
   CopyScaledCurve(lists_[c], CURVE_TABLE_SMALL, CurveTableSize(settings->bitsPerSample), record);
   seenList_[c] = record;
   seen_[c].CopyFrom(*record);
-  if (theJobList && theJobList->GetCurveTables()) buildChannel(*settings, c);
+  if (HGLOBAL block = theJobList ? theJobList->GetCurveTables() : nullptr)
+    CJobList::BuildChannelTable(block, *settings, c);
 }
 
 ScanSettings CurveEditView::OnGrid(const ScanSettings& settings) {
