@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,23 +152,98 @@ TEST_F(FrameDetails, MenuKeysStandRightAlignedInOneColumnInEitherLanguage) {
   }
 }
 
-TEST_F(FrameDetails, ScreenshotsOfTheEditMenuInEitherLanguage) {
+// The pop-up open on the screen, read while its menu loop runs: its place,
+// its items' places and its pixels; then it is shot and closed.
+struct OpenMenu {
+  HMENU menu = nullptr;
+  RECT window = {};
+  std::vector<RECT> items;
+  std::unique_ptr<Canvas> pixels;
+};
+OpenMenu openMenu;
+
+void CALLBACK readOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND popup = FindWindowA("#32768", nullptr);
+  if (popup && GetWindowRect(popup, &openMenu.window)) {
+    for (int i = 0; i < GetMenuItemCount(openMenu.menu); ++i) {
+      RECT item = {};
+      GetMenuItemRect(nullptr, openMenu.menu, i, &item);
+      openMenu.items.push_back(item);
+    }
+    const RECT& r = openMenu.window;
+    openMenu.pixels = std::make_unique<Canvas>(r.right - r.left, r.bottom - r.top, RGB(0, 0, 0));
+    HDC screen = GetDC(nullptr);
+    BitBlt(openMenu.pixels->dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    saveWindowShot(popup, menuShotPath);
+  }
+  EndMenu();
+}
+
+// The Edit menu as the user opens it: every item of the language's menu
+// inside the pop-up and drawn, and the keys right-aligned in one column.
+TEST_F(FrameDetails, OpenEditMenuShowsEveryItemWithItsKeysInOneColumnInEitherLanguage) {
   for (const char* shot : {"kiv-edit-menu.bmp", "kiv-edit-menu-german.bmp"}) {
-    if (std::string(shot).find("german") != std::string::npos) useGerman();
+    const bool inGerman = std::string(shot).find("german") != std::string::npos;
+    if (inGerman) useGerman();
     doc = std::make_unique<CKivDoc>();
     openActiveFrame();
     std::vector<CImageGroup*> s = addStacks(2);
     doc->SelectOnly(s[0]);
+    // The labels are the language's own.
+    HMENU resource = LoadMenuA(inGerman ? german : GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    const CIconMenu& edit = frame->iconMenus[1];
+    ASSERT_NE(edit.texts, nullptr) << shot;
+    const int count = GetMenuItemCount(::GetSubMenu(resource, 1));
+    ASSERT_EQ(edit.texts->GetSize(), count) << shot;
+    for (int p = 0; p < count; ++p) {
+      char label[128] = "";
+      GetMenuStringA(::GetSubMenu(resource, 1), p, label, sizeof label, MF_BYPOSITION);
+      EXPECT_STREQ(static_cast<const char*>((*edit.texts)[p]), label) << shot;
+    }
+    DestroyMenu(resource);
+
+    openMenu = OpenMenu();
+    openMenu.menu = edit.m_hMenu;
     menuShotPath = screenshotPath(shot);
     DeleteFileA(menuShotPath.c_str());
-    SetTimer(nullptr, 0, 300, shootMenu);
+    SetTimer(nullptr, 0, 300, readOpenMenu);
     RECT r;
     frame->GetWindowRect(&r);
-    ::TrackPopupMenu(::GetSubMenu(frame->GetMenu()->m_hMenu, 1), TPM_LEFTALIGN, r.left + 40, r.top + 60, 0,
-                     frame->m_hWnd, nullptr);
+    ::TrackPopupMenu(edit.m_hMenu, TPM_LEFTALIGN, r.left + 40, r.top + 60, 0, frame->m_hWnd, nullptr);
     EXPECT_NE(GetFileAttributesA(menuShotPath.c_str()), INVALID_FILE_ATTRIBUTES) << shot;
+    ASSERT_TRUE(openMenu.pixels) << shot;
+    ASSERT_EQ(static_cast<int>(openMenu.items.size()), count) << shot;
+    const RECT& window = openMenu.window;
+    const COLORREF menuColour = GetSysColor(COLOR_MENU);
+    std::vector<int> keyRights;
+    for (int p = 0; p < count; ++p) {
+      const RECT& item = openMenu.items[p];
+      const std::string label = static_cast<const char*>((*edit.texts)[p]);
+      if (label.empty()) continue;  // a separator
+      EXPECT_TRUE(item.left >= window.left && item.right <= window.right && item.top >= window.top &&
+                  item.bottom <= window.bottom)
+          << shot << " " << label;
+      // The rightmost ink in the item's row, its label's when it has no key.
+      int firstInk = -1, lastInk = -1;
+      for (int x = item.left - window.left; x < item.right - window.left; ++x)
+        for (int y = item.top - window.top; y < item.bottom - window.top; ++y)
+          if (openMenu.pixels->at(x, y) != menuColour) {
+            if (firstInk < 0) firstInk = x;
+            lastInk = x;
+            break;
+          }
+      EXPECT_GE(firstInk, 0) << shot << " " << label << ": nothing drawn";
+      if (label.find('\t') != std::string::npos) keyRights.push_back(lastInk);
+    }
+    ASSERT_GE(keyRights.size(), 6u) << shot;
+    const auto [least, most] = std::minmax_element(keyRights.begin(), keyRights.end());
+    EXPECT_LE(*most - *least, 2) << shot;
+    EXPECT_GE(*least, static_cast<int>(window.right - window.left) - 24) << shot;
     closeFrame();
   }
+  openMenu = OpenMenu();
 }
 
 // The German text of one of the program's strings, a program's name in place of %1.

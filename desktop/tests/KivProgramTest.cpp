@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppLinkIds.h"
+#include "ImageDlgIds.h"
+#include "ImageWndClass.h"
 #include "KivIds.h"
 #include "OutputDlgIds.h"
 #include "PrintPreviewIds.h"
@@ -359,10 +363,21 @@ TEST_F(KivProgram, DialogEndedWithEscapeLeavesTheMainWindowActiveWithItsFocus) {
   close(program, window);
 }
 
-// The control ids of a dialog template (DIALOG or DIALOGEX), in their order.
-std::vector<int> templateControls(HMODULE module, const char* name) {
+// A control of a dialog template: its id, style, predefined class (0x80
+// button to 0x85 combo box; 0 for a class named in full) and text.
+struct TemplateControl {
+  int id;
+  DWORD style;
+  WORD atom;
+  std::wstring text;
+};
+
+// The controls of a dialog template (DIALOG or DIALOGEX), in their order;
+// false when the module has no such dialog.
+bool templateControls(HMODULE module, const char* name, std::vector<TemplateControl>& controls) {
+  controls.clear();
   HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_DIALOG));
-  if (!found) return {-2};
+  if (!found) return false;
   const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
   const auto* end = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(words) + SizeofResource(module, found));
   const bool extended = words[1] == 0xFFFF;
@@ -378,87 +393,197 @@ std::vector<int> templateControls(HMODULE module, const char* name) {
   const WORD* at = words + (extended ? 13 : 9);
   at = skipField(skipField(skipField(at)));  // menu, class, caption
   if (style & (DS_SETFONT | DS_SHELLFONT)) at = skipField(at + (extended ? 3 : 1));
-  std::vector<int> ids;
   for (int i = 0; i < count && at < end; ++i) {
     at = reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t{3});
+    TemplateControl control = {};
     if (extended) {
-      ids.push_back(static_cast<int>(dword(at + 10)));
+      control.style = dword(at + 4);
+      control.id = static_cast<int>(dword(at + 10));
       at += 12;
     } else {
-      ids.push_back(static_cast<short>(at[8]));
+      control.style = dword(at);
+      control.id = static_cast<short>(at[8]);
       at += 9;
     }
-    at = skipField(skipField(at));  // class, text
-    at = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(at + 1) + *at);
+    if (*at == 0xFFFF) control.atom = at[1];
+    at = skipField(at);
+    if (*at != 0xFFFF) control.text = reinterpret_cast<const wchar_t*>(at);
+    at = skipField(at);
+    at = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(at + 1) + *at);  // creation data
+    controls.push_back(control);
   }
-  return ids;
+  return true;
 }
 
 std::string moduleString(HMODULE module, UINT id) {
-  char text[512] = "";
+  char text[1024] = "";
   LoadStringA(module, id, text, sizeof text);
   return text;
 }
 
 INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-// Every dialog and string of the program's that KivLocal translates: the
-// same controls under the same ids, and texts of its own.
+// The names of a module's resources of one type, numbers written "#n" as
+// FindResource takes them.
+BOOL CALLBACK addResourceName(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
+  reinterpret_cast<std::vector<std::string>*>(list)->push_back(
+      IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name));
+  return TRUE;
+}
+
+std::vector<std::string> resourceNames(HMODULE module, LPCSTR type) {
+  std::vector<std::string> names;
+  EnumResourceNamesA(module, type, addResourceName, reinterpret_cast<LONG_PTR>(&names));
+  return names;
+}
+
+// Every string of a module by id: its string table's blocks hold sixteen ids each.
+std::map<UINT, std::string> moduleStrings(HMODULE module) {
+  std::map<UINT, std::string> strings;
+  for (const std::string& block : resourceNames(module, reinterpret_cast<LPCSTR>(RT_STRING))) {
+    const UINT first = (std::stoul(block.substr(1)) - 1) * 16;
+    for (UINT id = first; id < first + 16; ++id)
+      if (std::string text = moduleString(module, id); !text.empty()) strings[id] = text;
+  }
+  return strings;
+}
+
+// What a translation keeps of a text: its placeholders (%1, %d, %s ...),
+// line breaks, tabs and the bars of a file filter, in any order.
+std::vector<std::string> placeholders(const std::string& text) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size()) kept.push_back(text.substr(i, 2));
+    if (text[i] == '\n' || text[i] == '\t' || text[i] == '|') kept.push_back(text.substr(i, 1));
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+// The access key of a label ('&' and the letter after it, in lower case), 0 for none.
+wchar_t accessKey(const std::wstring& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != L'&') continue;
+    if (text[i + 1] != L'&') {
+      wchar_t key[2] = {text[i + 1], 0};
+      CharLowerW(key);
+      return key[0];
+    }
+    ++i;
+  }
+  return 0;
+}
+
+std::string narrow(const std::wstring& text) {
+  char out[512] = "";
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
+// A translated menu: the program's items in the same places, each with a
+// text, a key column where the program's has one, and no access key twice
+// in one pop-up.
+void expectSameMenu(HMENU ours, HMENU theirs, const std::string& where) {
+  const int count = GetMenuItemCount(ours);
+  ASSERT_EQ(GetMenuItemCount(theirs), count) << where;
+  std::wstring keys;
+  for (int i = 0; i < count; ++i) {
+    wchar_t ourText[256] = L"", theirText[256] = L"";
+    MENUITEMINFOW our = {};
+    our.cbSize = sizeof our;
+    our.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    our.dwTypeData = ourText;
+    our.cch = 256;
+    MENUITEMINFOW their = our;
+    their.dwTypeData = theirText;
+    ASSERT_TRUE(GetMenuItemInfoW(ours, i, TRUE, &our));
+    ASSERT_TRUE(GetMenuItemInfoW(theirs, i, TRUE, &their));
+    const std::string item = where + " > " + (their.cch ? narrow(theirText) : "#" + std::to_string(i));
+    EXPECT_EQ(their.fType & MFT_SEPARATOR, our.fType & MFT_SEPARATOR) << item;
+    if (our.fType & MFT_SEPARATOR) continue;
+    EXPECT_EQ(their.hSubMenu != nullptr, our.hSubMenu != nullptr) << item;
+    if (!our.hSubMenu) {
+      EXPECT_EQ(their.wID, our.wID) << item;
+    }
+    EXPECT_NE(theirText[0], 0) << item;
+    EXPECT_EQ(wcschr(theirText, L'\t') != nullptr, wcschr(ourText, L'\t') != nullptr) << item;
+    if (const wchar_t key = accessKey(theirText)) {
+      EXPECT_EQ(keys.find(key), std::wstring::npos) << item << ": its access key is taken";
+      keys += key;
+    }
+    if (our.hSubMenu && their.hSubMenu) expectSameMenu(our.hSubMenu, their.hSubMenu, item);
+  }
+}
+
+// Every menu, dialog and string of the program has its German counterpart in
+// KivLocal: the same items and controls under the same ids, and texts of its own
+// that keep the program's placeholders.
 TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
   HMODULE english = LoadLibraryExA(folder.file("KIV.EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   HMODULE german = LoadLibraryA(folder.file("KivLocal.dll").c_str());
   ASSERT_NE(english, nullptr);
   ASSERT_NE(german, nullptr);
-  const struct {
-    const char* name;
-    UINT id;
-  } dialogs[] = {
-      {"DLG_FAX", 0},        {"DLG_FAXSETUP", 0},   {nullptr, IDD_COPY_MACHINE}, {nullptr, IDD_PROPERTIES},
-      {nullptr, IDD_MAIL_OPTIONS}, {nullptr, IDD_CUSTOM_BACKGROUND}, {nullptr, IDD_SAVE_FIRST},
-      {nullptr, IDD_APPBAR_WIZ1},  {nullptr, IDD_APPBAR_WIZ2},       {nullptr, IDD_APPBAR_WIZ3},
-      {nullptr, IDD_APPBAR_WIZ4},  {nullptr, IDD_ABOUTBOX},          {nullptr, IDD_OCR_SETUP},
-      {nullptr, IDD_SEARCH},       {nullptr, IDD_SCAN_LARGE_IMAGE},  {nullptr, IDD_WEB_LINK},
-  };
-  for (const auto& d : dialogs) {
-    const char* name = d.name ? d.name : MAKEINTRESOURCEA(d.id);
-    std::vector<int> ours = templateControls(english, name), theirs = templateControls(german, name);
-    EXPECT_NE(theirs, std::vector<int>{-2}) << (d.name ? d.name : std::to_string(d.id));
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    EXPECT_EQ(theirs, ours) << (d.name ? d.name : std::to_string(d.id));
+  const std::vector<std::string> dialogs = resourceNames(english, reinterpret_cast<LPCSTR>(RT_DIALOG));
+  EXPECT_GE(dialogs.size(), 19u);
+  for (const std::string& name : dialogs) {
+    std::vector<TemplateControl> ours, theirs;
+    ASSERT_TRUE(templateControls(english, name.c_str(), ours)) << name;
+    EXPECT_TRUE(templateControls(german, name.c_str(), theirs)) << name << ": no German dialog";
+    std::vector<int> ourIds, theirIds;
+    for (const TemplateControl& c : ours) ourIds.push_back(c.id);
+    for (const TemplateControl& c : theirs) theirIds.push_back(c.id);
+    std::sort(ourIds.begin(), ourIds.end());
+    std::sort(theirIds.begin(), theirIds.end());
+    EXPECT_EQ(theirIds, ourIds) << name;
+    std::wstring keys;
+    for (const TemplateControl& c : theirs) {
+      const bool noPrefix = c.atom == 0x82 && (c.style & SS_NOPREFIX);
+      const wchar_t key = noPrefix ? 0 : accessKey(c.text);
+      if (!key) continue;
+      EXPECT_EQ(keys.find(key), std::wstring::npos) << name << " > " << narrow(c.text) << ": its access key is taken";
+      keys += key;
+    }
   }
-  const UINT strings[] = {
-      IDP_FAX_FAILED, IDP_FAX_FIRST_TIME, IDS_PRINTER_ON_PORT, IDP_LOAD_FAILED, IDP_MAIL_FAILED,
-      IDS_PREPARING_MAIL, IDS_IMAGE, IDS_N_OF_M, IDS_SINGLE, IDS_DOTS_PER_INCH, IDS_RESOLUTION_UNKNOWN,
-      IDS_COLOURS_1_BIT, IDS_COLOURS_24_BITS, IDS_LOCATION_FILE, IDS_LOCATION_DESKTOP, IDS_LOCATION_READ_ONLY,
-      IDS_LOCATION_DIRECT, IDP_ONE_IMAGE_ONLY, IDP_LAUNCH_FAILED, IDP_UNSUPPORTED_TYPE, IDP_BLACK_WHITE_ONLY,
-      IDP_NO_DIRECT_LAUNCH_TEXT, IDP_NO_DIRECT_LAUNCH_STACK, IDP_OCR_NOT_AVAILABLE, IDS_MIN_RESOLUTION,
-      IDS_MAX_RESOLUTION, IDS_MIN_BITS, IDS_MAX_BITS, IDS_DROP_HINT, IDS_USER_DEFINED, IDP_REMOVE_APPLICATION,
-      IDP_NAME_EXISTS, IDP_NAME_EMPTY, IDS_BROWSE_TITLE, IDS_PROGRAM_FILTER, IDS_WIZARD_CAPTION,
-      IDS_RECYCLE_BIN, IDS_RECYCLE_BIN_TIP, IDP_RECYCLE_BIN_EMPTY, ID_RECYCLE_BIN, IDS_NEW_FOLDER,
-      IDP_DELETE_FOLDER, ID_SHOW_FOLDERS, ID_EDIT_CREATE_FOLDER, ID_EDIT_DELETE_FOLDER, ID_HIDE_FOLDERS,
-      IDS_IMAGE_APPLICATIONS, IDS_IMAGE_APPLICATIONS_TIP, IDS_TEXT_APPLICATIONS, IDS_TEXT_APPLICATIONS_TIP,
-      IDS_ADVANCED_APPLICATIONS, IDS_ADVANCED_APPLICATIONS_TIP, IDS_DROP_HINT_FORMAT, ID_TOGGLE_APPBAR,
-      IDS_NO_IMAGES, IDS_IMAGE_COUNT, ID_FILE_FAX, ID_FILE_PRINT, ID_FILE_SEND_MAIL, ID_FILE_NEW_SCAN,
-      IDP_SELECT_SOURCE_FAILED, IDP_TWAIN_FAILED, IDS_UNTITLED, IDS_PREVIEW_TITLE, IDS_PREVIEW_PRINT,
-      IDP_PAGES_NOT_FOUND, IDP_DESKTOP_NOT_BACKED_UP, IDP_REPLACE_FILE, IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS,
-      IDS_PREVIEW_CLOSE, IDS_PREVIEW_PAGE, IDS_SPEEDBAR_TITLE,
-      ID_SCAN_AND_PRINT, ID_SCAN_AND_COPY, ID_SCAN_AND_FAX, ID_SCAN_AND_MAIL, ID_SCAN_TO_DESKTOP, ID_SCAN_AND_OCR,
-      ID_SCAN_AND_LAUNCH,
-  };
-  for (UINT id : strings) {
-    const std::string theirs = moduleString(german, id);
-    EXPECT_FALSE(theirs.empty()) << id;
-    EXPECT_NE(theirs, moduleString(english, id)) << id;
+  const std::vector<std::string> menus = resourceNames(english, reinterpret_cast<LPCSTR>(RT_MENU));
+  EXPECT_GE(menus.size(), 4u);
+  for (const std::string& name : menus) {
+    HMENU ours = LoadMenuA(english, name.c_str()), theirs = LoadMenuA(german, name.c_str());
+    ASSERT_NE(ours, nullptr) << name;
+    EXPECT_NE(theirs, nullptr) << name << ": no German menu";
+    if (theirs) expectSameMenu(ours, theirs, name);
+    DestroyMenu(ours);
+    if (theirs) DestroyMenu(theirs);
   }
-  // The texts that fill in numbers keep their places.
-  EXPECT_EQ(moduleString(german, IDS_MIN_RESOLUTION).find("%1") != std::string::npos, true);
-  EXPECT_EQ(moduleString(german, IDP_DELETE_FOLDER).find("'%s'") != std::string::npos, true);
-  // Profile entries are named by the program's own text, whatever the language.
-  EXPECT_EQ(moduleString(german, IDS_APP_FILE_NAME), "");
-  EXPECT_EQ(moduleString(german, ID_FILE_FAX).substr(moduleString(german, ID_FILE_FAX).find('\n')), "\nFaxen");
 
-  // How three of them look.
+  // Strings that read the same in both languages: the product's and a
+  // sample picture's names, and two that only join their placeholders.
+  const std::set<UINT> sameInBoth = {IDS_APP_TITLE_STRING, IDS_SAMPLE_VESK, IDS_COUNT_OF, IDS_TWO_WORDS};
+  const std::map<UINT, std::string> ourStrings = moduleStrings(english);
+  EXPECT_GE(ourStrings.size(), 160u);
+  std::string missing;
+  for (const auto& [id, ourText] : ourStrings) {
+    // Profile entries are named by the program's own text, whatever the language.
+    if (id == IDS_APP_FILE_NAME) continue;
+    const std::string theirs = moduleString(german, id);
+    if (theirs.empty()) {
+      missing += " " + std::to_string(id) + " \"" + ourText + "\"\n";
+      continue;
+    }
+    if (!sameInBoth.count(id)) {
+      EXPECT_NE(theirs, ourText) << id;
+    }
+    EXPECT_EQ(placeholders(theirs), placeholders(ourText)) << id << " \"" << theirs << "\"";
+  }
+  EXPECT_TRUE(missing.empty()) << "strings without German text:\n" << missing;
+  EXPECT_EQ(moduleString(german, IDS_APP_FILE_NAME), "");
+  EXPECT_EQ(moduleString(german, IDP_DELETE_FOLDER).find("'%s'") != std::string::npos, true);
+  EXPECT_EQ(moduleString(german, ID_FILE_FAX).substr(moduleString(german, ID_FILE_FAX).find('\n')), "\nFaxen");
+  // The class library's print preview takes its texts from the resources too.
+  for (UINT id : {IDS_PREVIEW_TITLE, IDS_PREVIEW_PRINT, IDS_PREVIEW_NEXT, IDS_PREVIEW_PREVIOUS, IDS_PREVIEW_CLOSE,
+                  IDS_PREVIEW_PAGE})
+    EXPECT_FALSE(moduleString(german, id).empty()) << id;
+
+  // How some of them look.
   const std::pair<const char*, const char*> shots[] = {
       {"DLG_FAX", "kiv-fax-german.bmp"},
       {MAKEINTRESOURCEA(IDD_COPY_MACHINE), "kiv-copy-machine-german.bmp"},
@@ -466,7 +591,11 @@ TEST_F(KivProgram, GermanResourcesMatchTheProgramsDialogsAndStrings) {
       {MAKEINTRESOURCEA(IDD_CUSTOM_BACKGROUND), "kiv-custom-background-german.bmp"},
       {MAKEINTRESOURCEA(IDD_SCAN_LARGE_IMAGE), "kiv-scan-large-image-german.bmp"},
       {MAKEINTRESOURCEA(IDD_WEB_LINK), "kiv-web-link-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_LARGE_IMAGE), "kiv-large-image-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_CROP), "kiv-crop-german.bmp"},
+      {MAKEINTRESOURCEA(IDD_FAX_ENHANCE), "kiv-fax-enhance-german.bmp"},
   };
+  ASSERT_TRUE(RegisterImageWndClass());
   for (const auto& shot : shots) {
     HWND dialog = CreateDialogParamA(german, shot.first, nullptr, plainDialog, 0);
     ASSERT_NE(dialog, nullptr) << shot.second;
@@ -631,6 +760,42 @@ TEST_F(KivProgram, StartMergesTheApplicationListAndTheFileMenuRunsTheWizard) {
   ASSERT_TRUE(waitFor([&] { return !IsWindow(wizard); }));
   EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(window) != FALSE; }));
   close(kiv, window);
+}
+
+}  // namespace
+
+namespace {
+
+// Closing with images in the recycle bin asks first, in the interface's language.
+TEST_F(KivProgram, ExitWithImagesInTheBinAsksInTheInterfacesLanguage) {
+  writeImage(folder.file("page.bmp"), 40, 30, IMAGE_FORMAT_BMP);
+  const struct {
+    const char* localInterface;
+    const char* question;
+    const char* shot;
+  } cases[] = {
+      {"0", "There are deleted images in the recycle bin.\nDiscard them and exit?", nullptr},
+      {"1", "Im Papierkorb liegen gel\xF6" "schte Bilder.\nM\xF6" "chten Sie sie verwerfen und das Programm beenden?",
+       "kiv-exit-question-german.bmp"},
+  };
+  for (const auto& c : cases) {
+    WritePrivateProfileStringA("General", "LocalUI", c.localInterface, profilePath().c_str());
+    Program kiv;
+    start(kiv, "\"" + folder.file("page.bmp") + "\"");
+    HWND window = mainWindow(kiv);
+    ASSERT_NE(window, nullptr) << c.localInterface;
+    PostMessageA(window, WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    PostMessageA(window, WM_COMMAND, ID_EDIT_REMOVE, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = windowOf(kiv, "#32770")) != nullptr; })) << c.localInterface;
+    char text[512] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    EXPECT_STREQ(text, c.question);
+    if (c.shot) saveShot(box, c.shot);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitFor([&] { return !kiv.running(); })) << c.localInterface;
+  }
 }
 
 }  // namespace

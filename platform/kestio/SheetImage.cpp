@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,19 +23,24 @@ struct ComPtr {
 };
 
 std::string describe(HRESULT hr) {
-  switch (static_cast<unsigned long>(hr)) {
-    case 0x80070002UL:
-    case 0x80070003UL:
+  switch (hr) {
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
       return "file not found";
-    case 0x80070005UL:
+    case E_ACCESSDENIED:
       return "access denied";
-    case 0x88982F50UL:  // component not found
+    case WINCODEC_ERR_COMPONENTNOTFOUND:
       return "not an image format that can be decoded (PNG, BMP, TIFF, JPEG)";
-    case 0x88982F60UL:  // bad header
-    case 0x88982F61UL:  // bad image
-    case 0x88982F62UL:  // bad stream data
-    case 0x88982F80UL:  // unknown image format
+    case WINCODEC_ERR_BADIMAGE:
+    case WINCODEC_ERR_BADHEADER:
+    case WINCODEC_ERR_FRAMEMISSING:
+    case WINCODEC_ERR_BADSTREAMDATA:
+    case WINCODEC_ERR_STREAMREAD:
+    case WINCODEC_ERR_UNKNOWNIMAGEFORMAT:
       return "the image data is damaged or not in a known format";
+    case WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT:
+    case WINCODEC_ERR_UNSUPPORTEDOPERATION:
+      return "its pixel format cannot be converted to colour";
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "decoding failed (error 0x%08lX)",
@@ -98,20 +104,34 @@ bool decodeImageFile(const char* path, RgbImage& image, std::string& error) {
   }
   double dpiX = 0, dpiY = 0;
   if (FAILED(frame->GetResolution(&dpiX, &dpiY))) dpiX = dpiY = 0;
+  // Every format the codecs decode (grey, palette, 1 to 16 bits a sample,
+  // with or without alpha) converts to 32-bit BGRA; 24-bit BGR does not
+  // from all of them. Converted a band of rows at a time.
   ComPtr<IWICFormatConverter> converter;
   hr = factory->CreateFormatConverter(converter.out());
   if (SUCCEEDED(hr))
-    hr = converter->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+    hr = converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                nullptr, 0.0, WICBitmapPaletteTypeCustom);
-  const UINT stride = width * 3;
-  std::vector<uint8_t> pixels(size_t(stride) * height);
-  if (SUCCEEDED(hr))
-    hr = converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data());
+  std::vector<uint8_t> pixels(size_t(width) * height * 3);
+  const UINT bandRows = std::max<UINT>(1, (1u << 22) / width);
+  std::vector<uint8_t> band(size_t(width) * 4 * std::min(bandRows, height));
+  for (UINT top = 0; SUCCEEDED(hr) && top < height; top += bandRows) {
+    const WICRect rows = {0, static_cast<INT>(top), static_cast<INT>(width),
+                          static_cast<INT>(std::min(bandRows, height - top))};
+    hr = converter->CopyPixels(&rows, width * 4, static_cast<UINT>(band.size()), band.data());
+    // What is transparent shows the white paper it is printed on.
+    uint8_t* to = pixels.data() + size_t(top) * width * 3;
+    for (size_t from = 0; SUCCEEDED(hr) && from < size_t(rows.Height) * width * 4; from += 4, to += 3) {
+      const unsigned alpha = band[from + 3], paper = 255 * (255 - alpha) + 127;
+      to[0] = static_cast<uint8_t>((band[from + 2] * alpha + paper) / 255);
+      to[1] = static_cast<uint8_t>((band[from + 1] * alpha + paper) / 255);
+      to[2] = static_cast<uint8_t>((band[from] * alpha + paper) / 255);
+    }
+  }
   if (FAILED(hr)) {
     error = describe(hr);
     return false;
   }
-  for (size_t i = 0; i < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
   image.width = width;
   image.height = height;
   image.pixels.swap(pixels);

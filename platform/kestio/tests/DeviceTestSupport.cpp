@@ -205,6 +205,15 @@ void DeviceTest::TearDown() { KestReset(); }
 
 void writePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, double dpi) {
+  std::vector<uint8_t> bgr(rgb);
+  for (size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+  writePicture(path, GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, bgr, width, height,
+               dpi);
+}
+
+void writePicture(const std::string& path, const GUID& container, const GUID& format,
+                  const std::vector<uint8_t>& rows, uint32_t width, uint32_t height, double dpi,
+                  const std::vector<uint32_t>& palette) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IWICImagingFactory* factory = nullptr;
   ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
@@ -213,23 +222,32 @@ void writePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
   IWICStream* stream = nullptr;
   IWICBitmapEncoder* encoder = nullptr;
   IWICBitmapFrameEncode* frame = nullptr;
+  IWICPalette* colours = nullptr;
   std::wstring wide(path.begin(), path.end());
-  std::vector<uint8_t> bgr(rgb);
-  for (size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID stored = format;
   HRESULT hr = factory->CreateStream(&stream);
   if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE);
-  if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
+  if (SUCCEEDED(hr)) hr = factory->CreateEncoder(container, nullptr, &encoder);
   if (SUCCEEDED(hr)) hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
   if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
   if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
   if (SUCCEEDED(hr)) hr = frame->SetSize(width, height);
   if (SUCCEEDED(hr)) hr = frame->SetResolution(dpi, dpi);
-  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&stored);
+  if (SUCCEEDED(hr) && stored != format) hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+  if (SUCCEEDED(hr) && !palette.empty()) {
+    std::vector<WICColor> entries(palette.begin(), palette.end());
+    hr = factory->CreatePalette(&colours);
+    if (SUCCEEDED(hr))
+      hr = colours->InitializeCustom(entries.data(), static_cast<UINT>(entries.size()));
+    if (SUCCEEDED(hr)) hr = frame->SetPalette(colours);
+  }
   if (SUCCEEDED(hr))
-    hr = frame->WritePixels(height, width * 3, static_cast<UINT>(bgr.size()), bgr.data());
+    hr = frame->WritePixels(height, static_cast<UINT>(rows.size() / height),
+                            static_cast<UINT>(rows.size()), const_cast<uint8_t*>(rows.data()));
   if (SUCCEEDED(hr)) hr = frame->Commit();
   if (SUCCEEDED(hr)) hr = encoder->Commit();
+  if (colours) colours->Release();
   if (frame) frame->Release();
   if (encoder) encoder->Release();
   if (stream) stream->Release();

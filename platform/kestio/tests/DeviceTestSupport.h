@@ -77,6 +77,12 @@ class DeviceTest : public ::testing::Test {
 // Writes an RGB image as a PNG file with the imaging component.
 void writePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, double dpi);
+// Writes rows of the given pixel format (and palette, as 0xAARRGGBB) into a
+// file of the container (PNG, BMP, TIFF, ...) with the imaging component;
+// fails when the encoder would store another format than the one given.
+void writePicture(const std::string& path, const GUID& container, const GUID& format,
+                  const std::vector<uint8_t>& rows, uint32_t width, uint32_t height,
+                  double dpi, const std::vector<uint32_t>& palette = {});
 std::string tempPath(const char* name);
 std::vector<uint8_t> solidSheet(uint32_t width, uint32_t height, uint8_t value);
 

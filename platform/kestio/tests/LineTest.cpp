@@ -1,6 +1,8 @@
 // Line geometry, the line stream protocol and sheet rows under the sensor.
 #include "DeviceTestSupport.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 
 using namespace kesttest;
@@ -135,4 +137,147 @@ TEST_F(LineTest, DirectReadTakesTheSameStreamWithoutTheLog) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), direct.begin() + 7650));
   std::vector<uint8_t> rest(30 * 7650);
   EXPECT_EQ(27u * 7650, KestDirectRead(rest.data(), 30 * 7650)) << "only the move's lines";
+}
+
+namespace {
+
+// What the sensor sees of sheet row 10 of the sheet in the feeder.
+std::vector<uint8_t> scanRow10(ScannerPort& port) {
+  port.positionSheet(40);
+  port.startLines(15, 20);
+  return port.readLine(7650);
+}
+
+}  // namespace
+
+TEST_F(LineTest, PicturesOfEveryPixelFormatScanAsTheirColours) {
+  // Eight bands of eight pixels, dark to light; each case stores them in
+  // its own pixel format and gives the colour each band must show.
+  constexpr uint32_t width = 64, height = 20;
+  const uint8_t level[8] = {0, 36, 73, 109, 146, 182, 219, 255};
+  struct Rgb {
+    uint8_t r, g, b;
+  };
+  struct Case {
+    const char* name;
+    GUID container, format;
+    uint32_t rowBytes;
+    // Writes band b's pixel x into the row and gives the colour it shows.
+    Rgb (*put)(uint8_t* row, uint32_t x, int b, const uint8_t* level);
+    std::vector<uint32_t> palette = {};
+  };
+  std::vector<uint32_t> greyPalette, colourPalette;
+  for (int b = 0; b < 8; ++b) {
+    greyPalette.push_back(0xFF000000u | level[b] * 0x010101u);
+    colourPalette.push_back(0xFF000000u | level[b] << 16 | (255 - level[b]) << 8 | 0x80);
+  }
+  const Case cases[] = {
+      {"grey PNG, 8 bits", GUID_ContainerFormatPng, GUID_WICPixelFormat8bppGray, width,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         row[x] = level[b];
+         return Rgb{level[b], level[b], level[b]};
+       }},
+      {"grey TIFF, 8 bits", GUID_ContainerFormatTiff, GUID_WICPixelFormat8bppGray, width,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         row[x] = level[b];
+         return Rgb{level[b], level[b], level[b]};
+       }},
+      {"grey PNG, 16 bits", GUID_ContainerFormatPng, GUID_WICPixelFormat16bppGray, width * 2,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         row[x * 2] = row[x * 2 + 1] = level[b];
+         return Rgb{level[b], level[b], level[b]};
+       }},
+      {"black and white PNG", GUID_ContainerFormatPng, GUID_WICPixelFormatBlackWhite, width / 8,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t*) {
+         const uint8_t v = b % 2 ? 255 : 0;
+         if (v) row[x / 8] |= 0x80 >> (x % 8);
+         return Rgb{v, v, v};
+       }},
+      {"palette PNG, 8 bits", GUID_ContainerFormatPng, GUID_WICPixelFormat8bppIndexed, width,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         row[x] = static_cast<uint8_t>(b);
+         return Rgb{level[b], static_cast<uint8_t>(255 - level[b]), 0x80};
+       },
+       colourPalette},
+      {"palette BMP, 4 bits", GUID_ContainerFormatBmp, GUID_WICPixelFormat4bppIndexed, width / 2,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         row[x / 2] |= x % 2 ? b : b << 4;
+         return Rgb{level[b], level[b], level[b]};
+       },
+       greyPalette},
+      {"palette PNG, 1 bit", GUID_ContainerFormatPng, GUID_WICPixelFormat1bppIndexed, width / 8,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         if (b % 2) row[x / 8] |= 0x80 >> (x % 8);
+         return Rgb{level[b % 2], static_cast<uint8_t>(255 - level[b % 2]), 0x80};
+       },
+       {colourPalette[0], colourPalette[1]}},
+      {"colour PNG, 16 bits a sample", GUID_ContainerFormatPng, GUID_WICPixelFormat48bppRGB,
+       width * 6,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         uint8_t* p = row + x * 6;
+         p[0] = p[1] = level[b];
+         p[2] = p[3] = static_cast<uint8_t>(255 - level[b]);
+         p[4] = p[5] = 0x80;
+         return Rgb{level[b], static_cast<uint8_t>(255 - level[b]), 0x80};
+       }},
+      // Transparent bands show the white paper, half transparent ones half of it.
+      {"PNG with alpha", GUID_ContainerFormatPng, GUID_WICPixelFormat32bppBGRA, width * 4,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         const uint8_t alpha = b < 4 ? 255 : b < 6 ? 128 : 0;
+         uint8_t* p = row + x * 4;
+         p[0] = p[1] = p[2] = level[7 - b];
+         p[3] = alpha;
+         const uint8_t v = static_cast<uint8_t>((level[7 - b] * alpha + 255 * (255 - alpha) + 127) / 255);
+         return Rgb{v, v, v};
+       }},
+      {"PNG with alpha, 16 bits a sample", GUID_ContainerFormatPng, GUID_WICPixelFormat64bppRGBA,
+       width * 8,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         uint8_t* p = row + x * 8;
+         for (int i = 0; i < 6; ++i) p[i] = level[7 - b];
+         p[6] = p[7] = b < 6 ? 255 : 0;
+         const uint8_t v = b < 6 ? level[7 - b] : 255;
+         return Rgb{v, v, v};
+       }},
+      {"colour PNG, 8 bits a sample", GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR,
+       width * 3,
+       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
+         uint8_t* p = row + x * 3;
+         p[0] = 0x80;
+         p[1] = static_cast<uint8_t>(255 - level[b]);
+         p[2] = level[b];
+         return Rgb{level[b], static_cast<uint8_t>(255 - level[b]), 0x80};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> rows(size_t(c.rowBytes) * height, 0);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) {
+        const Rgb shown = c.put(&rows[size_t(y) * c.rowBytes], x, static_cast<int>(x / 8), level);
+        uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+        p[0] = shown.r;
+        p[1] = shown.g;
+        p[2] = shown.b;
+      }
+    const std::string path = tempPath("picture");
+    writePicture(path, c.container, c.format, rows, width, height, 300, c.palette);
+    KestReset();
+    ASSERT_TRUE(KestLoadSheetPixels(rgb.data(), width, height, 300)) << KestLastError();
+    const std::vector<uint8_t> expected = scanRow10(port);
+    KestReset();
+    const BOOL loaded = KestLoadSheetFile(path.c_str(), 300);
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(loaded) << KestLastError();
+    const std::vector<uint8_t> scanned = scanRow10(port);
+    ASSERT_EQ(expected.size(), scanned.size());
+    for (uint32_t x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(int(expected[x * 3 + k]), int(scanned[x * 3 + k])) << "pixel " << x << " channel " << k;
+    // The wedge's levels come through in their order.
+    if (c.format == GUID_WICPixelFormat8bppGray) {
+      for (int b = 1; b < 8; ++b) EXPECT_LT(scanned[(b * 8 - 4) * 3 + 1], scanned[(b * 8 + 4) * 3 + 1]) << b;
+    }
+  }
 }
