@@ -389,6 +389,9 @@ void CImage::Serialize(CArchive& ar) {
   // Only a file in the Desktop folder can be the program's own copy; any
   // other is left alone as somebody else's.
   if (!linked && !IsOwnablePath(path)) linked = 1;
+  // A linked page is never written back, so it takes no edit that would
+  // show and then be lost.
+  if (linked) readOnly = 1;
   if (!FileExists()) state = -2;
   DWORD size = 0, width = 0, height = 0;
   ar >> size >> width >> height;

@@ -1345,3 +1345,38 @@ TEST_F(DesktopSafety, SaveImageAsAsksAboutTheRealNameAndKeepsTheOldFileOnFailure
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopSafety, PagesTakenForSomebodyElsesFilesTakeNoEdits) {
+  // An owned page whose path lies outside the Desktop folder, and a linked
+  // page that an earlier version saved without its read-only mark.
+  const std::string letter = folder.file("letter.bmp"), scan = folder.file("scan.bmp");
+  writeImage(letter, 30, 20, IMAGE_FORMAT_BMP);
+  writeImage(scan, 30, 20, IMAGE_FORMAT_BMP);
+  TempFolder::writeFile(std::string(app.archivePath), archiveWith({stackWith(letter, 0), stackWith(scan, 1)}, {}));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+  CMainFrame* frame = openMainFrame(app, doc.get());
+  ASSERT_NE(frame, nullptr);
+  for (POSITION pos = doc->desktop.GetHeadPosition(); pos;) {
+    CImageGroup* s = static_cast<CImageGroup*>(doc->desktop.GetNext(pos));
+    EXPECT_EQ(s->GetFirstPage()->linked, 1);
+    EXPECT_EQ(s->GetFirstPage()->readOnly, 1);
+    doc->SelectOnly(s);
+    // Refused as the commands refuse any read-only page: what the menu
+    // gives goes nowhere, and the picture stays what its file holds.
+    for (UINT command : {ID_IMAGE_ROTATE_RIGHT, ID_IMAGE_FLIP_HORIZONTAL, ID_IMAGE_INVERT, ID_IMAGE_CROP})
+      SendMessageA(frame->m_hWnd, WM_COMMAND, command, 0);
+    EXPECT_FALSE(doc->CanPerform(0x00C2));
+    EXPECT_FALSE(doc->CanPerform(0x00E8));
+    EXPECT_EQ(s->GetFirstPage()->modified, 0);
+    int w = 0, h = 0, bits = 0, x = 0, y = 0;
+    s->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+    EXPECT_EQ(w, 30);
+  }
+  frame->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+}
+
+}  // namespace
