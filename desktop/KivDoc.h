@@ -105,7 +105,8 @@ class CKivDoc : public CDocument {
   // The Save OCR Text As filter: the formats the engine offers.
   static CString TextSaveFilter();
 
-  // Whether a page of this document, or of any live one, holds the path.
+  // Whether a page of this document, or of any live one, may stand for the
+  // file at path: its path names that file, or a file of the same name.
   BOOL NamesPageFile(const char* path) const;
   static BOOL AnyPageNames(const char* path);
 
