@@ -1,5 +1,6 @@
 // Free names for the program's own files, and emptying its folders.
 #include <cstdio>
+#include <cstring>
 
 #include "KivApp.h"
 #include "KivDoc.h"
@@ -32,6 +33,8 @@ BOOL CKivApp::SamePath(const char* a, const char* b) {
   return lstrcmpiA(normalPath(a), normalPath(b)) == 0;
 }
 
+CString CKivApp::LongPathOf(const char* path) { return normalPath(path); }
+
 BOOL CKivApp::IsInFolder(const char* path, const char* folder) {
   if (!path || !path[0] || !folder || !folder[0]) return FALSE;
   char full[MAX_PATH] = "";
@@ -49,6 +52,54 @@ BOOL CKivApp::IsInFolder(const char* path, const char* folder) {
   // texts differ (a short form, another spelling).
   if (lstrcmpiA(in, wanted) == 0) return TRUE;
   return lstrcmpiA(normalPath(in), normalPath(wanted)) == 0;
+}
+
+CString CKivApp::FileNameOf(const char* path) {
+  char full[MAX_PATH] = "";
+  char* name = nullptr;
+  const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, &name);
+  if (length == 0 || length >= MAX_PATH || !name || !name[0]) return CString();
+  // Only a short name ("IMG100~1.XXX") has another form; others are taken
+  // as they stand, without a walk down the path.
+  if (!::strchr(name, '~')) return CString(name);
+  const CString longForm = normalPath(full);
+  return longForm.Mid(longForm.ReverseFind('\\') + 1);
+}
+
+BOOL CKivApp::IsPageFileName(const char* name) {
+  const CString text(name ? name : "");
+  return text.GetLength() > 7 && text.Left(3).CompareNoCase("img") == 0 && text.Right(4).CompareNoCase(".xxx") == 0 &&
+         text.Find('\\') < 0 && text.Find('/') < 0;
+}
+
+BOOL CKivApp::IdentifyFile(const char* path, FileIdentity& identity) {
+  // Opened for no access: a file another program holds still answers.
+  HANDLE file = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  BY_HANDLE_FILE_INFORMATION information = {};
+  const BOOL known = ::GetFileInformationByHandle(file, &information);
+  ::CloseHandle(file);
+  if (!known) return FALSE;
+  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+  return TRUE;
+}
+
+CString CKivApp::MovedPageFile(const char* path) const {
+  const CString name = FileNameOf(path);
+  if (!IsPageFileName(name)) return CString();
+  char full[MAX_PATH] = "";
+  const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return CString();
+  // A folder that is still there holds somebody else's file of that name
+  // (a copy of the program beside the old one): never taken for ours.
+  const CString folder = folderOf(full);
+  const DWORD folderAttributes = folder.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(folder);
+  if (folderAttributes != INVALID_FILE_ATTRIBUTES && (folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) return CString();
+  const CString ours = desktopFolder + "\\" + name;
+  const DWORD attributes = ::GetFileAttributesA(ours);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return CString();
+  return ours;
 }
 
 BOOL CKivApp::makeFreeName(char* path, const char* format, const char* folder, const char* extension,

@@ -24,7 +24,8 @@ CImage::CImage(const char* title, const char* path, int linked, int readOnly, in
       iconCache(nullptr),
       iconCacheSize(0),
       iconCacheWidth(0),
-      iconCacheHeight(0) {}
+      iconCacheHeight(0),
+      linkedAtLoad(0) {}
 
 CImage::~CImage() {
   freeHandle();
@@ -386,9 +387,22 @@ void CImage::Serialize(CArchive& ar) {
   linked = static_cast<int>(flags[0]);
   readOnly = static_cast<int>(flags[1]);
   large = static_cast<int>(flags[2]);
-  // Only a file in the Desktop folder can be the program's own copy; any
-  // other is left alone as somebody else's.
-  if (!linked && !IsOwnablePath(path)) linked = 1;
+  // Only a file in the Desktop folder can be the program's own copy. A page
+  // file whose folder is gone belongs to a program folder that was moved:
+  // it is the Desktop folder's file of that name. Any other path is left
+  // alone as somebody else's file.
+  if (!linked && !IsOwnablePath(path)) {
+    const CString moved = KivApp()->MovedPageFile(path);
+    if (!moved.IsEmpty()) {
+      path = moved;
+    } else {
+      linked = 1;
+      linkedAtLoad = 1;
+    }
+  }
+  // A linked page is never written back, so it takes no edit that would
+  // show and then be lost.
+  if (linked) readOnly = 1;
   if (!FileExists()) state = -2;
   DWORD size = 0, width = 0, height = 0;
   ar >> size >> width >> height;

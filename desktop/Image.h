@@ -53,6 +53,9 @@ class CImage : public CObject {
   int iconCacheWidth;
   int iconCacheHeight;
   CString backupTitle;
+  // Stored as the program's own copy, read as somebody else's file: its
+  // path lies outside the Desktop folder. Not archived.
+  int linkedAtLoad;
 
  private:
   BOOL runOperation(int (*operation)(int));

@@ -4,6 +4,7 @@
 
 #include "ImageLibrary.h"
 #include "KivApp.h"
+#include "KivDoc.h"
 #include "KivIds.h"
 
 IMPLEMENT_SERIAL(CImageGroup, CObject, VERSIONABLE_SCHEMA | 8)
@@ -185,9 +186,10 @@ void CImageGroup::DeleteTextFiles() {
 }
 
 void CImageGroup::DeleteOwnedFiles() {
+  // A file that a page still on the desktop names as well stays.
   for (POSITION pos = pages.GetHeadPosition(); pos;) {
     CImage* page = static_cast<CImage*>(pages.GetNext(pos));
-    if (!page->linked) ::DeleteFileA(page->path);
+    if (!page->linked && !CKivDoc::AnyPageNames(page->path)) ::DeleteFileA(page->path);
   }
 }
 

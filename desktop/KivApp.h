@@ -58,7 +58,29 @@ class CKivApp : public CWinApp {
   void ForgetMadeImageFiles();
   // Paths compared and placed by their full (and long) forms, ignoring case.
   static BOOL SamePath(const char* a, const char* b);
+  // The full form of a path, long where it exists: how a message shows it.
+  static CString LongPathOf(const char* path);
   static BOOL IsInFolder(const char* path, const char* folder);
+  // The name of the file a path names: the last part of its full form, in
+  // its long form where the file exists and the name is a short one.
+  static CString FileNameOf(const char* path);
+  // "img*.xxx": the names the program gives its page files.
+  static BOOL IsPageFileName(const char* name);
+  // What a path opens: the volume and the file's index on it. FALSE when
+  // the path opens nothing.
+  struct FileIdentity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    bool operator==(const FileIdentity& other) const {
+      return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    }
+  };
+  static BOOL IdentifyFile(const char* path, FileIdentity& identity);
+  // A page path outside the Desktop folder whose folder no longer exists
+  // and whose page file name the Desktop folder holds: the page of a
+  // program folder that was moved, whose file is that one. "" otherwise.
+  CString MovedPageFile(const char* path) const;
   // Start-up: the temporary files a save killed half way left in the
   // program's folders.
   void DeleteLeftoverTemporaryFiles();

@@ -78,6 +78,32 @@ CString formatString1(UINT id, const char* value) {
   return text;
 }
 
+CString loadedString(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// Sentences of one message, each from the string table.
+void appendSentence(CString& text, const CString& sentence) {
+  if (sentence.IsEmpty()) return;
+  if (!text.IsEmpty()) text += " ";
+  text += sentence;
+}
+
+// The system's text for an error, without its line end and full stop, to
+// stand inside a sentence; the number when there is none.
+CString systemErrorText(DWORD error) {
+  char text[512] = "";
+  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text, sizeof text, nullptr);
+  CString result(text, static_cast<int>(length));
+  result.TrimRight();
+  if (!result.IsEmpty() && result[result.GetLength() - 1] == '.') result = result.Left(result.GetLength() - 1);
+  if (result.IsEmpty()) result.Format("error %lu", static_cast<unsigned long>(error));
+  return result;
+}
+
 }  // namespace
 
 CKivDoc::CKivDoc()
@@ -303,35 +329,54 @@ BOOL DesktopBackupExists() {
   return TRUE;
 }
 
-BOOL CKivDoc::keepDamagedArchive() {
-  // The first free of "_DESKTOP.BAK", "_DESKTOP.B01" to "_DESKTOP.B99": an
-  // older backup may still hold the names of pages of its own.
+CKivDoc::CopyResult CKivDoc::copyArchive(const char* archive, CString& copy, DWORD& error) {
+  // The first free of "_DESKTOP.BAK", "_DESKTOP.B01" to "_DESKTOP.B99" (an
+  // older copy may still hold the names of pages of its own). The copy is
+  // written beside it, flushed and moved into place, as the archive is:
+  // on the disk before the archive is written again.
   CKivApp* app = KivApp();
   for (int k = 0; k < 100; ++k) {
-    CString backup = app->desktopFolder + "\\_DESKTOP.BAK";
-    if (k > 0) backup.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
-    if (::GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) continue;
-    return ::CopyFileA(app->archivePath, backup, TRUE);
+    copy = app->desktopFolder + "\\_DESKTOP.BAK";
+    if (k > 0) copy.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
+    if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) continue;
+    char temporary[MAX_PATH] = "";
+    if (!CFile::MakeTemporaryBeside(copy, "sav", temporary)) {
+      error = ::GetLastError();
+      return CopyResult::failed;
+    }
+    // A read-only archive gives a read-only copy, which could not be flushed.
+    if (!::CopyFileA(archive, temporary, FALSE) || !::SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL) ||
+        !CFile::ReplaceFlushed(temporary, copy)) {
+      error = ::GetLastError();
+      ::DeleteFileA(temporary);
+      return CopyResult::failed;
+    }
+    return CopyResult::kept;
   }
-  return FALSE;
+  return CopyResult::namesTaken;
+}
+
+CString CKivDoc::keepArchiveAsRead(const char* archive) {
+  CString copy, text;
+  DWORD error = 0;
+  switch (copyArchive(archive, copy, error)) {
+    case CopyResult::kept:
+      return formatString1(IDS_DESKTOP_COPY_KEPT, CKivApp::LongPathOf(copy));
+    case CopyResult::namesTaken:
+      archiveKept = true;
+      return formatString1(IDP_DESKTOP_BACKUPS_FULL, CKivApp::LongPathOf(KivApp()->desktopFolder));
+    case CopyResult::failed:
+      break;
+  }
+  archiveKept = true;
+  AfxFormatString2(text, IDP_DESKTOP_NOT_BACKED_UP, CKivApp::LongPathOf(copy), systemErrorText(error));
+  return text;
 }
 
 BOOL CKivDoc::saveArchive() {
-  CKivApp* app = KivApp();
-  // A damaged archive that could not be backed up stays as it is.
+  // An archive that could not be kept as it was read stays as it is.
   if (archiveKept) return TRUE;
-  // An archive that could not be read, or that names missing page files,
-  // is kept before it is overwritten (the latter once: a backup holds).
-  if ((archiveLoadFailed || ownedPagesMissing) && !archiveBackedUp) {
-    archiveBackedUp = true;
-    const bool wanted = archiveLoadFailed || !DesktopBackupExists();
-    if (wanted && !keepDamagedArchive() && archiveLoadFailed) {
-      archiveKept = true;
-      ShowMessageBox(IDP_DESKTOP_NOT_BACKED_UP, MB_OK | MB_ICONEXCLAMATION);
-      return TRUE;
-    }
-  }
-  return OnSaveDocument(app->archivePath);
+  return OnSaveDocument(KivApp()->archivePath);
 }
 
 void CKivDoc::refreshBinButton() {
@@ -874,44 +919,63 @@ void CKivDoc::DeleteContents() {
 BOOL CKivDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 BOOL CKivDoc::OnOpenDocument(const char* path) {
-  archiveLoadFailed = ownedPagesMissing = archiveBackedUp = archiveKept = false;
+  archiveLoadFailed = pagesInDoubt = archiveKept = false;
   KivApp()->ForgetMadeImageFiles();
   if (CDocument::OnOpenDocument(path)) {
-    countMissingPages();
+    checkLoadedPages(path);
     return TRUE;
   }
-  // The file stays as it was until the first save; that save keeps a copy,
-  // and this run's close leaves the page files alone.
-  archiveLoadFailed = ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   return FALSE;
 }
 
-void CKivDoc::countMissingPages() {
-  // Said once per load; a page of ours without its file makes the close
-  // keep every unnamed page file, since the file may be this page's.
+void CKivDoc::checkLoadedPages(const char* archive) {
+  // Said once per load. A page without its file, a page whose path was
+  // taken for somebody else's file, or two pages naming one page file: an
+  // unnamed page file of the Desktop folder may be such a page's, so the
+  // close keeps them all, and the archive as it was read is kept once.
   int missing = 0;
-  auto count = [&](CImageGroup* s) {
+  bool notTheirOwn = false;
+  std::vector<CString> names;
+  auto look = [&](CImageGroup* s) {
     for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
       const CImage* page = static_cast<CImage*>(s->pages.GetNext(pos));
-      if (page->state != -2) continue;
-      ++missing;
-      if (!page->linked) ownedPagesMissing = true;
+      if (page->state == -2) ++missing;
+      if (page->linkedAtLoad) notTheirOwn = true;
+      CString name = CKivApp::FileNameOf(page->path);
+      if (!CKivApp::IsPageFileName(name)) continue;
+      name.MakeUpper();
+      names.push_back(name);
     }
   };
-  forEachStack(desktop, count);
-  forEachStack(recycleBin, count);
-  if (missing == 0) return;
-  CString number, text;
-  number.Format("%d", missing);
-  AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
+  forEachStack(desktop, look);
+  forEachStack(recycleBin, look);
+  std::sort(names.begin(), names.end());
+  const bool shared = std::adjacent_find(names.begin(), names.end()) != names.end();
+  pagesInDoubt = missing > 0 || notTheirOwn || shared;
+  if (!pagesInDoubt) return;
+  CString text;
+  if (missing == 1) {
+    text.LoadString(IDP_PAGE_NOT_FOUND);
+  } else if (missing > 1) {
+    CString number;
+    number.Format("%d", missing);
+    AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
+  }
+  if (notTheirOwn || shared) appendSentence(text, loadedString(IDS_PAGES_NOT_THEIR_OWN));
+  appendSentence(text, DesktopBackupExists() ? loadedString(IDS_PAGE_FILES_KEPT) : keepArchiveAsRead(archive));
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CKivDoc::NamesPageFile(const char* path) const {
+  // As the sweep counts them: a page stands for the file of its own file
+  // name, whatever folder its path spells, and for the file its path names.
+  const CString name = CKivApp::FileNameOf(path);
   bool named = false;
   auto look = [&](CImageGroup* s) {
-    for (POSITION pos = s->pages.GetHeadPosition(); pos && !named;)
-      named = CKivApp::SamePath(static_cast<CImage*>(s->pages.GetNext(pos))->path, path) != FALSE;
+    for (POSITION pos = s->pages.GetHeadPosition(); pos && !named;) {
+      const CString& page = static_cast<CImage*>(s->pages.GetNext(pos))->path;
+      named = (!name.IsEmpty() && CKivApp::FileNameOf(page).CompareNoCase(name) == 0) || CKivApp::SamePath(page, path);
+    }
   };
   forEachStack(desktop, look);
   forEachStack(recycleBin, look);
@@ -924,7 +988,7 @@ BOOL CKivDoc::AnyPageNames(const char* path) {
   return FALSE;
 }
 
-void CKivDoc::ReportSaveLoadException(const char*, CException* e, BOOL saving, UINT) {
+void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL saving, UINT) {
   UINT message = IDP_DESKTOP_LOAD_FAILED;
   if (saving) {
     message = IDP_DESKTOP_SAVE_FAILED;
@@ -932,35 +996,67 @@ void CKivDoc::ReportSaveLoadException(const char*, CException* e, BOOL saving, U
              static_cast<CArchiveException*>(e)->m_cause == CArchiveException::badSchema) {
     message = IDP_DESKTOP_OLD_VERSION;
   }
-  ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  CString text = loadedString(message);
+  // A file that could not be read is copied before anything is saved over
+  // it, or, when no copy can be kept, is not saved over in this run; this
+  // run's close leaves the page files alone.
+  if (!saving && path && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    archiveLoadFailed = true;
+    appendSentence(text, keepArchiveAsRead(path));
+  }
+  ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CKivDoc::sweepOrphanImages() {
-  // The page files no page names go; nothing is renamed. After a load that
-  // failed or missed page files, and while its backup exists, an unnamed
-  // file may be a page of that archive: then only the files this run made
-  // (and dropped) go.
+  // Only page files that no page may stand for go, and nothing is renamed.
+  // A page stands for the Desktop file of its own file name in whatever
+  // folder its path spells (a moved program folder, another spelling of
+  // the Desktop folder, a damaged folder part), and for the file its path
+  // opens. After a load that failed or found pages in doubt, and while a
+  // copy of an archive is kept, an unnamed file may be a page of that
+  // archive: then only the files this run made go.
   CKivApp* app = KivApp();
-  const bool onlyThisRun = archiveLoadFailed || ownedPagesMissing || archiveKept || DesktopBackupExists();
-  std::vector<CString> named;
-  auto collect = [&named](CImageGroup* s) {
+  const bool onlyThisRun = archiveLoadFailed || pagesInDoubt || archiveKept || DesktopBackupExists();
+  std::vector<CString> names, paths;
+  auto collect = [&](CImageGroup* s) {
     for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
-      char full[MAX_PATH] = "";
       const CString& path = static_cast<CImage*>(s->pages.GetNext(pos))->path;
-      if (::GetFullPathNameA(path, MAX_PATH, full, nullptr)) named.push_back(full);
+      CString name = CKivApp::FileNameOf(path);
+      name.MakeUpper();
+      names.push_back(name);
+      paths.push_back(path);
     }
   };
   forEachStack(desktop, collect);
   forEachStack(recycleBin, collect);
+  std::sort(names.begin(), names.end());
+  auto named = [&](const char* name) {
+    CString key(name);
+    key.MakeUpper();
+    return !key.IsEmpty() && std::binary_search(names.begin(), names.end(), key);
+  };
+  // What the pages' paths open, looked up once a file is about to go.
+  std::vector<CKivApp::FileIdentity> opened;
+  bool identified = false;
   WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(app->desktopFolder + "\\*.xxx", &found);
+  HANDLE search = ::FindFirstFileA(app->desktopFolder + "\\img*.xxx", &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    char full[MAX_PATH] = "";
-    if (!::GetFullPathNameA(app->desktopFolder + "\\" + found.cFileName, MAX_PATH, full, nullptr)) continue;
-    const bool owned = std::any_of(named.begin(), named.end(), [&](const CString& n) { return lstrcmpiA(n, full) == 0; });
-    if (!owned && (!onlyThisRun || app->MadeImageFileThisRun(full))) ::DeleteFileA(full);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !CKivApp::IsPageFileName(found.cFileName)) continue;
+    if (named(found.cFileName) || named(found.cAlternateFileName)) continue;
+    const CString file = app->desktopFolder + "\\" + found.cFileName;
+    if (onlyThisRun && !app->MadeImageFileThisRun(file)) continue;
+    if (!identified) {
+      for (const CString& path : paths) {
+        CKivApp::FileIdentity identity = {};
+        if (CKivApp::IdentifyFile(path, identity)) opened.push_back(identity);
+      }
+      identified = true;
+    }
+    CKivApp::FileIdentity identity = {};
+    if (CKivApp::IdentifyFile(file, identity) && std::find(opened.begin(), opened.end(), identity) != opened.end())
+      continue;
+    ::DeleteFileA(file);
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
 }

@@ -105,7 +105,8 @@ class CKivDoc : public CDocument {
   // The Save OCR Text As filter: the formats the engine offers.
   static CString TextSaveFilter();
 
-  // Whether a page of this document, or of any live one, holds the path.
+  // Whether a page of this document, or of any live one, may stand for the
+  // file at path: its path names that file, or a file of the same name.
   BOOL NamesPageFile(const char* path) const;
   static BOOL AnyPageNames(const char* path);
 
@@ -180,18 +181,22 @@ class CKivDoc : public CDocument {
   BOOL loadSelectedStack(CImageGroup* stack);
   friend class CKivView;
   BOOL saveArchive();
-  BOOL keepDamagedArchive();
-  void countMissingPages();
+  enum class CopyResult { kept, namesTaken, failed };
+  CopyResult copyArchive(const char* archive, CString& copy, DWORD& error);
+  // Keeps the archive as it was read; the sentence that says where, or why
+  // it could not be kept and what the user must do.
+  CString keepArchiveAsRead(const char* archive);
+  void checkLoadedPages(const char* archive);
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);
   void sweepOrphanImages();
-  // A load that failed, or that found pages of ours without their files,
-  // keeps the archive as it was read in a backup before it is overwritten;
-  // while such a backup exists the close sweeps only this run's files.
+  // A load that failed, or that found pages in doubt (a file missing, a
+  // path taken for somebody else's file, two pages naming one page file),
+  // keeps the archive as it was read in a copy before it is overwritten;
+  // while such a copy exists the close sweeps only this run's files.
   bool archiveLoadFailed = false;
-  bool ownedPagesMissing = false;
-  bool archiveBackedUp = false;
-  // The damaged archive could not be backed up: it is not overwritten.
+  bool pagesInDoubt = false;
+  // No copy could be kept: the archive is not overwritten in this run.
   bool archiveKept = false;
 };
 

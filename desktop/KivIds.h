@@ -216,6 +216,12 @@
 #define IDD_SCAN_LARGE_IMAGE 144
 #define IDP_SELECT_SOURCE_FAILED 124
 #define IDP_TWAIN_FAILED 135
+// What became of a desktop archive that was damaged or names pages in doubt.
+#define IDP_PAGE_NOT_FOUND 370
+#define IDS_PAGES_NOT_THEIR_OWN 371
+#define IDS_DESKTOP_COPY_KEPT 372
+#define IDS_PAGE_FILES_KEPT 373
+#define IDP_DESKTOP_BACKUPS_FULL 374
 #define IDS_UNTITLED 265
 #define WM_KIV_SCAN_REQUEST (WM_USER + 5001)
 #define WM_KIV_SCAN_DONE (WM_USER + 5002)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,33 +23,17 @@
 #include "MainFrameSupport.h"
 #include "TempFolder.h"
 #include "TestImages.h"
+#include "DesktopArchiveBytes.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using namespace desktop_archive;
 
-void append(Bytes& bytes, std::initializer_list<unsigned> values) {
-  for (unsigned v : values) bytes.push_back(static_cast<unsigned char>(v));
-}
-
-void appendString(Bytes& bytes, const std::string& text) {
-  bytes.push_back(static_cast<unsigned char>(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-void appendDword(Bytes& bytes, unsigned value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-Bytes defaultFolderRecord() {
-  Bytes bytes;
-  appendDword(bytes, 9);
-  const char* names[] = {"Bank", "Clippings", "Contacts", "Home", "Investments", "Medical", "Receipts", "Taxes", "Travel"};
-  for (unsigned i = 0; i < 9; ++i) {
-    appendString(bytes, names[i]);
-    appendDword(bytes, (i + 1) | (i == 8 ? 0x40000000u : 0));
-  }
-  return bytes;
+// The long form of a path that exists, as messages show paths.
+std::string longPathOf(const std::string& path) {
+  char longPath[MAX_PATH] = "";
+  GetLongPathNameA(path.c_str(), longPath, MAX_PATH);
+  return longPath;
 }
 
 class DesktopDoc : public KivAppTest {
@@ -67,6 +52,12 @@ class DesktopDoc : public KivAppTest {
   }
 
   Bytes archive() const { return TempFolder::readFile(std::string(app.archivePath)); }
+  // What a load says of the copy it kept of the archive as it was read.
+  std::string keptAs(const char* copyName) const {
+    return " The desktop file is kept as it was read in " + longPathOf(std::string(app.desktopFolder)) + "\\" +
+           copyName + ". While a copy like this is in the Desktop folder, page files there that no image names are "
+           "not deleted.";
+  }
 
   CImageGroup* stack(const char* title, int pages = 1) {
     auto* s = new CImageGroup(title, new CImage(CString(title) + "/1", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
@@ -261,7 +252,7 @@ TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
   struct Case {
     const char* what;
     Bytes bytes;
-    const char* message;
+    std::string message;
   };
   Bytes version2 = good;
   version2[0] = 2;
@@ -270,8 +261,8 @@ TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
   std::vector<Case> cases = {
       {"version 2", version2,
        "Could not load the desktop because it was created by a previous version of this application. An empty "
-       "desktop will be opened."},
-      {"truncated", truncated, "Could not load the desktop. An empty desktop will be opened."},
+       "desktop will be opened." + keptAs("_DESKTOP.BAK")},
+      {"truncated", truncated, "Could not load the desktop. An empty desktop will be opened." + keptAs("_DESKTOP.BAK")},
   };
   for (const Case& c : cases) {
     TempFolder::writeFile(std::string(app.archivePath), c.bytes);
@@ -780,11 +771,6 @@ TEST_F(DesktopDoc, SampleImagesComeInTurnAsCopiedPages) {
 namespace {
 
 // Archive pieces written by hand.
-void appendClassTag(Bytes& bytes, const std::string& name, unsigned schema) {
-  append(bytes, {0xFF, 0xFF, schema & 0xFF, schema >> 8, static_cast<unsigned>(name.size()), 0});
-  bytes.insert(bytes.end(), name.begin(), name.end());
-}
-
 void appendPageRecord(Bytes& bytes, const std::string& title) {
   appendString(bytes, title);
   appendString(bytes, "C:\\nowhere\\page.xxx");
@@ -851,9 +837,11 @@ TEST_F(DesktopDoc, BrokenArchivesAreRefusedWithoutHarm) {
     auto loaded = std::make_unique<CKivDoc>();
     EXPECT_FALSE(loaded->OnOpenDocument(app.archivePath)) << c.what;
     ASSERT_EQ(boxes.size(), 1u) << c.what;
-    EXPECT_EQ(boxes[0], "Could not load the desktop. An empty desktop will be opened.") << c.what;
+    EXPECT_EQ(boxes[0], "Could not load the desktop. An empty desktop will be opened." + keptAs("_DESKTOP.BAK"))
+        << c.what;
     EXPECT_TRUE(loaded->desktop.IsEmpty()) << c.what;
     EXPECT_EQ(app.olderSchemaSeen, 0) << c.what;
+    DeleteFileA((std::string(app.desktopFolder) + "\\_DESKTOP.BAK").c_str());
   }
   // The well-formed two-page stack loads.
   TempFolder::writeFile(std::string(app.archivePath), archiveOf({stackRecord(8, 2)}, true));
@@ -1104,35 +1092,6 @@ namespace {
 // Data safety: what a damaged or hostile archive, a reused name or a failed
 // save may cost. Archives here are read and written as the program does.
 
-// A stack record of schema 8 with one page at pagePath and the text path.
-Bytes stackWith(const std::string& pagePath, unsigned linked, const std::string& textPath = "") {
-  Bytes bytes;
-  appendClassTag(bytes, "CImageGroup", 8);
-  appendString(bytes, "S");
-  appendDword(bytes, 0);
-  appendDword(bytes, 1);
-  appendDword(bytes, 0);
-  appendString(bytes, textPath);
-  append(bytes, {1, 0});
-  appendClassTag(bytes, "CImage", 8);
-  appendString(bytes, "P");
-  appendString(bytes, pagePath);
-  appendDword(bytes, linked);
-  for (int i = 0; i < 5; ++i) appendDword(bytes, 0);
-  return bytes;
-}
-
-Bytes archiveWith(std::initializer_list<Bytes> desktop, std::initializer_list<Bytes> bin) {
-  Bytes bytes;
-  append(bytes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(desktop.size()), 0});
-  for (const Bytes& s : desktop) bytes.insert(bytes.end(), s.begin(), s.end());
-  append(bytes, {static_cast<unsigned>(bin.size()), 0});
-  for (const Bytes& s : bin) bytes.insert(bytes.end(), s.begin(), s.end());
-  const Bytes record = defaultFolderRecord();
-  bytes.insert(bytes.end(), record.begin(), record.end());
-  return bytes;
-}
-
 class DesktopSafety : public DesktopDoc {
  protected:
   std::string desktopFile(const char* name) const { return std::string(app.desktopFolder) + "\\" + name; }
@@ -1180,7 +1139,8 @@ TEST_F(DesktopSafety, DamagedArchiveKeepsItsPageFilesOverTwoStarts) {
 
   boxes.clear();
   EXPECT_TRUE(run(false));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Could not load the desktop. An empty desktop will be opened."}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Could not load the desktop. An empty desktop will be opened." +
+                                             keptAs("_DESKTOP.BAK")}));
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
   // The second start reads the empty desktop; the backup keeps the sweep
   // to this run's own files.
@@ -1224,10 +1184,15 @@ TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
   ASSERT_NE(at, mutated.end());
   at[7] ^= 1;
   TempFolder::writeFile(std::string(app.archivePath), mutated);
+  const std::string kept[] = {
+      keptAs("_DESKTOP.BAK"),
+      " While copies of the desktop file (_DESKTOP.BAK, _DESKTOP.B01 and on) are in the Desktop folder, page files "
+      "there that no image names are not deleted."};
   for (int start = 0; start < 2; ++start) {
     boxes.clear();
     EXPECT_TRUE(run(true));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"The files of 1 images of the desktop were not found."})) << start;
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The file of 1 image of the desktop was not found." + kept[start]}))
+        << start;
     EXPECT_EQ(TempFolder::readFile(page), pageBytes) << start;
     EXPECT_TRUE(TempFolder::exists(desktopFile("img00002.xxx"))) << start;
   }
@@ -1332,15 +1297,20 @@ TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
 TEST_F(DesktopSafety, DamagedArchiveThatCannotBeBackedUpIsNotOverwritten) {
   const Bytes damaged = {1, 0, 0};
   TempFolder::writeFile(std::string(app.archivePath), damaged);
-  ASSERT_FALSE(doc->OnOpenDocument(app.archivePath));
-  // Held open without sharing, the archive cannot be copied.
+  // Held open without sharing, the archive can be neither read nor copied.
   HANDLE held = CreateFileA(app.archivePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   boxes.clear();
-  importPage("ONE.BMP");
+  ASSERT_FALSE(doc->OnOpenDocument(app.archivePath));
   CloseHandle(held);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].substr(0, 45), "Could not keep a copy of the damaged desktop.");
+  const std::string said = "Could not load the desktop. An empty desktop will be opened. Could not keep a copy of the "
+                           "desktop file as " + longPathOf(std::string(app.desktopFolder)) + "\\_DESKTOP.BAK (";
+  EXPECT_EQ(boxes[0].substr(0, said.size()), said);
+  EXPECT_NE(boxes[0].find("). The desktop file stays as it is, and changes to the desktop will not be saved. Close the "
+                          "program, make room for the copy in the Desktop folder and start the program again."),
+            std::string::npos);
+  importPage("ONE.BMP");
   EXPECT_TRUE(doc->SaveModified());
   EXPECT_EQ(archive(), damaged);
   EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.BAK")));
@@ -1399,6 +1369,292 @@ TEST_F(DesktopSafety, SaveImageAsAsksAboutTheRealNameAndKeepsTheOldFileOnFailure
   HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
   EXPECT_EQ(search, INVALID_HANDLE_VALUE);
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopSafety, PagesTakenForSomebodyElsesFilesTakeNoEdits) {
+  // An owned page whose path lies outside the Desktop folder, and a linked
+  // page that an earlier version saved without its read-only mark.
+  const std::string letter = folder.file("letter.bmp"), scan = folder.file("scan.bmp");
+  writeImage(letter, 30, 20, IMAGE_FORMAT_BMP);
+  writeImage(scan, 30, 20, IMAGE_FORMAT_BMP);
+  TempFolder::writeFile(std::string(app.archivePath), archiveWith({stackWith(letter, 0), stackWith(scan, 1)}, {}));
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
+  CMainFrame* frame = openMainFrame(app, doc.get());
+  ASSERT_NE(frame, nullptr);
+  for (POSITION pos = doc->desktop.GetHeadPosition(); pos;) {
+    CImageGroup* s = static_cast<CImageGroup*>(doc->desktop.GetNext(pos));
+    EXPECT_EQ(s->GetFirstPage()->linked, 1);
+    EXPECT_EQ(s->GetFirstPage()->readOnly, 1);
+    doc->SelectOnly(s);
+    // Refused as the commands refuse any read-only page: what the menu
+    // gives goes nowhere, and the picture stays what its file holds.
+    for (UINT command : {ID_IMAGE_ROTATE_RIGHT, ID_IMAGE_FLIP_HORIZONTAL, ID_IMAGE_INVERT, ID_IMAGE_CROP})
+      SendMessageA(frame->m_hWnd, WM_COMMAND, command, 0);
+    EXPECT_FALSE(doc->CanPerform(0x00C2));
+    EXPECT_FALSE(doc->CanPerform(0x00E8));
+    EXPECT_EQ(s->GetFirstPage()->modified, 0);
+    int w = 0, h = 0, bits = 0, x = 0, y = 0;
+    s->GetFirstPage()->GetInfo(&w, &h, &bits, &x, &y);
+    EXPECT_EQ(w, 30);
+  }
+  frame->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Page paths as a moved program folder, another spelling of the Desktop
+// folder or a damaged archive give them.
+
+std::string shortPathOf(const std::string& path) {
+  char shortPath[MAX_PATH] = "";
+  GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+  return shortPath;
+}
+
+// Every file of a folder with its bytes.
+std::vector<std::pair<std::string, Bytes>> filesIn(const std::string& folderPath, const char* pattern) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folderPath + "\\" + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    const std::string path = folderPath + "\\" + found.cFileName;
+    files.push_back({found.cFileName, TempFolder::readFile(path)});
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(DesktopSafety, PageFilesOutliveEveryOtherSpellingOfTheirPaths) {
+  enum Spelling { kMoved, kLongForm, kShortForm, kFlippedFolder, kFlippedExtension, kTwoNamingOne, kOldFolderThere };
+  const struct Case {
+    const char* what;
+    Spelling spelling;
+    bool programInLongForm;
+    size_t boxes[2];  // shown by the first and the second start
+  } cases[] = {
+      {"moved program folder", kMoved, false, {0, 0}},
+      {"long form of the Desktop folder", kLongForm, false, {0, 0}},
+      {"short form of the Desktop folder", kShortForm, true, {0, 0}},
+      {"one bit flipped in the folder", kFlippedFolder, false, {0, 0}},
+      {"one bit flipped in the extension", kFlippedExtension, false, {1, 1}},
+      {"two pages naming one file", kTwoNamingOne, false, {1, 1}},
+      {"old program folder still there", kOldFolderThere, false, {1, 0}},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    // A program folder of its own with a long name, taken in its short
+    // form as the program takes it, or in its long form.
+    const std::string made = folder.file("Tessory Program " + std::to_string(++number));
+    ASSERT_TRUE(CreateDirectoryA(made.c_str(), nullptr));
+    const std::string longRoot = longPathOf(made);
+    const std::string shortRoot = shortPathOf(longRoot);
+    ASSERT_NE(shortRoot, longRoot) << c.what;
+    app.SetProgramFolder(((c.programInLongForm ? longRoot : shortRoot) + "\\").c_str());
+    for (const CString& sub : {app.tempFolder, app.desktopFolder, app.dataFolder}) CreateDirectoryA(sub, nullptr);
+    const std::string oldDesktop = longRoot + "\\Old\\Desktop";
+    std::vector<Bytes> stacks;
+    for (int i = 1; i <= 3; ++i) {
+      const std::string name = "img0000" + std::to_string(i) + ".xxx";
+      writeImage(desktopFile(name.c_str()), 20 + i, 20, IMAGE_FORMAT_BMP);
+      std::string path = shortRoot + "\\Desktop\\" + name;
+      switch (c.spelling) {
+        case kMoved:
+          path = "C:\\OldPlace\\Tessory\\Desktop\\" + name;
+          break;
+        case kLongForm:
+          path = longRoot + "\\Desktop\\" + name;
+          break;
+        case kShortForm:
+          break;
+        case kFlippedFolder:
+          path = longRoot + "\\Desjtop\\" + name;  // 'k' ^ 1
+          break;
+        case kFlippedExtension:
+          if (i == 1) path = shortRoot + "\\Desktop\\img00001.xyx";  // 'x' ^ 1
+          break;
+        case kTwoNamingOne:
+          if (i == 3) path = shortRoot + "\\Desktop\\img00002.xxx";  // '3' ^ 1
+          break;
+        case kOldFolderThere:
+          CreateDirectoryA((longRoot + "\\Old").c_str(), nullptr);
+          CreateDirectoryA(oldDesktop.c_str(), nullptr);
+          writeImage(oldDesktop + "\\" + name, 30 + i, 30, IMAGE_FORMAT_BMP);
+          path = oldDesktop + "\\" + name;
+          break;
+      }
+      stacks.push_back(stackWith(path, 0));
+    }
+    TempFolder::writeFile(std::string(app.archivePath), archiveWith(stacks, {}));
+    const auto pages = filesIn(std::string(app.desktopFolder), "img*.xxx");
+    const auto oldPages = filesIn(oldDesktop, "img*.xxx");
+    for (int start = 0; start < 2; ++start) {
+      boxes.clear();
+      EXPECT_TRUE(run(true)) << c.what;
+      EXPECT_EQ(boxes.size(), c.boxes[start]) << c.what << ", start " << start;
+      EXPECT_EQ(filesIn(std::string(app.desktopFolder), "img*.xxx"), pages) << c.what << ", start " << start;
+      EXPECT_EQ(filesIn(oldDesktop, "img*.xxx"), oldPages) << c.what << ", start " << start;
+    }
+    // A moved desktop is the program's own again, in its Desktop folder.
+    if (c.spelling == kMoved || c.spelling == kFlippedFolder) {
+      int i = 0;
+      for (POSITION pos = doc->desktop.GetHeadPosition(); pos;) {
+        const CImage* page = static_cast<CImageGroup*>(doc->desktop.GetNext(pos))->GetFirstPage();
+        const std::string name = "img0000" + std::to_string(++i) + ".xxx";
+        EXPECT_EQ(page->linked, 0) << c.what;
+        EXPECT_TRUE(CKivApp::SamePath(page->path, desktopFile(name.c_str()).c_str())) << c.what << " " << page->path;
+      }
+    }
+  }
+}
+
+// The calls that make a file durable, seen on their way: while a recorder
+// lives, the test program's import entries of FlushFileBuffers and
+// MoveFileExA lead through it. Each call is logged with the file names.
+class DurabilityCalls {
+ public:
+  DurabilityCalls() {
+    log = &calls;
+    patch(true);
+  }
+  ~DurabilityCalls() {
+    patch(false);
+    log = nullptr;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  static std::string nameOf(const char* path) {
+    std::string name(path ? path : "");
+    name = name.substr(name.find_last_of('\\') + 1);
+    CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+  }
+  static BOOL WINAPI flush(HANDLE file) {
+    char path[MAX_PATH] = "";
+    GetFinalPathNameByHandleA(file, path, MAX_PATH, 0);
+    if (log) log->push_back("flush " + nameOf(path));
+    return realFlush(file);
+  }
+  static BOOL WINAPI move(const char* from, const char* to, DWORD flags) {
+    if (log) log->push_back("move " + nameOf(from) + " " + nameOf(to) + (flags & MOVEFILE_WRITE_THROUGH ? " through" : ""));
+    return realMove(from, to, flags);
+  }
+  static void patch(bool on) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name; ++module) {
+      if (!module->OriginalFirstThunk) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const char* name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
+        ULONG_PTR replacement = 0;
+        ULONG_PTR* original = nullptr;
+        if (lstrcmpA(name, "FlushFileBuffers") == 0) {
+          replacement = reinterpret_cast<ULONG_PTR>(&flush);
+          original = reinterpret_cast<ULONG_PTR*>(&realFlush);
+        } else if (lstrcmpA(name, "MoveFileExA") == 0) {
+          replacement = reinterpret_cast<ULONG_PTR>(&move);
+          original = reinterpret_cast<ULONG_PTR*>(&realMove);
+        } else {
+          continue;
+        }
+        DWORD protection = 0;
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+        if (on) {
+          *original = slots->u1.Function;
+          slots->u1.Function = replacement;
+        } else {
+          slots->u1.Function = *original;
+        }
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+      }
+    }
+  }
+  static std::vector<std::string>* log;
+  static BOOL(WINAPI* realFlush)(HANDLE);
+  static BOOL(WINAPI* realMove)(const char*, const char*, DWORD);
+};
+std::vector<std::string>* DurabilityCalls::log = nullptr;
+BOOL(WINAPI* DurabilityCalls::realFlush)(HANDLE) = nullptr;
+BOOL(WINAPI* DurabilityCalls::realMove)(const char*, const char*, DWORD) = nullptr;
+
+TEST_F(DesktopSafety, CopyOfADamagedArchiveIsOnTheDiskBeforeTheArchiveIsWritten) {
+  importPage("ONE.BMP");
+  doc.reset();
+  Bytes damaged = archive();
+  damaged.resize(damaged.size() / 2);
+  TempFolder::writeFile(std::string(app.archivePath), damaged);
+  std::vector<std::string> calls;
+  {
+    DurabilityCalls recorder;
+    EXPECT_TRUE(run(false));
+    calls = recorder.calls;
+  }
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
+  // Written under a name of its own, flushed, moved into place through the
+  // cache: all before the archive is replaced.
+  const auto copied = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.rfind("move ", 0) == 0 && call.find(" _DESKTOP.BAK through") != std::string::npos;
+  });
+  ASSERT_NE(copied, calls.end()) << ::testing::PrintToString(calls);
+  const std::string temporary = copied->substr(5, copied->find(' ', 5) - 5);
+  EXPECT_NE(std::find(calls.begin(), copied, "flush " + temporary), copied) << ::testing::PrintToString(calls);
+  const auto saved = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.rfind("move ", 0) == 0 && call.find(" _DESKTOP.KDT") != std::string::npos;
+  });
+  ASSERT_NE(saved, calls.end()) << ::testing::PrintToString(calls);
+  EXPECT_LT(copied, saved);
+  // No temporary file is left behind.
+  EXPECT_TRUE(filesIn(std::string(app.desktopFolder), "*.tmp").empty());
+}
+
+TEST_F(DesktopSafety, DamagedArchiveMessagesNameTheCopyOrSayWhatToDo) {
+  const std::string page = desktopFile("img00001.xxx");
+  writeImage(page, 20, 20, IMAGE_FORMAT_BMP);
+  const Bytes pageBytes = TempFolder::readFile(page);
+  const Bytes damaged = {1, 0};
+  TempFolder::writeFile(std::string(app.archivePath), damaged);
+  // A hundred damaged starts took every name a copy can have.
+  TempFolder::writeFile(desktopFile("_DESKTOP.BAK"), {'o'});
+  for (int k = 1; k < 100; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "_DESKTOP.B%02d", k);
+    TempFolder::writeFile(desktopFile(name), {'o'});
+  }
+  const std::string full =
+      "Could not load the desktop. An empty desktop will be opened. No copy of the desktop file can be kept: the "
+      "Desktop folder " + longPathOf(std::string(app.desktopFolder)) +
+      " already holds the copies _DESKTOP.BAK and _DESKTOP.B01 to _DESKTOP.B99. The desktop file stays as it is, and "
+      "changes to the desktop will not be saved. Close the program, move those copies out of the Desktop folder and "
+      "start the program again.";
+  for (int start = 0; start < 2; ++start) {
+    boxes.clear();
+    EXPECT_TRUE(run(false));
+    EXPECT_EQ(boxes, std::vector<std::string>{full}) << start;
+    EXPECT_EQ(archive(), damaged) << start;
+    EXPECT_EQ(TempFolder::readFile(page), pageBytes) << start;
+  }
+  // With one name free again the copy is kept there, and the message says where.
+  DeleteFileA(desktopFile("_DESKTOP.B42").c_str());
+  boxes.clear();
+  EXPECT_TRUE(run(false));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not load the desktop. An empty desktop will be opened." +
+                                            keptAs("_DESKTOP.B42")});
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.B42")), damaged);
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppLinkIds.h"
+#include "DesktopArchiveBytes.h"
 #include "ImageDlgIds.h"
 #include "ImageWndClass.h"
 #include "KivIds.h"
@@ -269,7 +270,11 @@ TEST_F(KivProgram, DamagedArchiveKeepsItsPageFileOverTwoStarts) {
   {
     Program kiv;
     start(kiv);
-    EXPECT_EQ(answerBox(kiv), "Could not load the desktop. An empty desktop will be opened.");
+    char desktop[MAX_PATH] = "";
+    GetLongPathNameA(folder.file("Desktop").c_str(), desktop, MAX_PATH);
+    EXPECT_EQ(answerBox(kiv), "Could not load the desktop. An empty desktop will be opened. The desktop file is kept "
+                              "as it was read in " + std::string(desktop) + "\\_DESKTOP.BAK. While a copy like this "
+                              "is in the Desktop folder, page files there that no image names are not deleted.");
     HWND window = mainWindow(kiv);
     ASSERT_NE(window, nullptr);
     close(kiv, window);
@@ -795,6 +800,102 @@ TEST_F(KivProgram, ExitWithImagesInTheBinAsksInTheInterfacesLanguage) {
     if (c.shot) saveShot(box, c.shot);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(waitFor([&] { return !kiv.running(); })) << c.localInterface;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A program folder with a long name, which the program takes in its short
+// form, and archives whose page paths spell their folder otherwise: each
+// desktop started and closed twice keeps every page file byte for byte.
+TEST_F(KivProgram, PageFilesOutliveOtherSpellingsOfTheirFolderOverTwoStarts) {
+  using namespace desktop_archive;
+  const std::string made = folder.file("Tessory Program");
+  ASSERT_TRUE(CreateDirectoryA(made.c_str(), nullptr));
+  char longForm[MAX_PATH] = "", shortForm[MAX_PATH] = "";
+  GetLongPathNameA(made.c_str(), longForm, MAX_PATH);
+  GetShortPathNameA(made.c_str(), shortForm, MAX_PATH);
+  const std::string root = longForm;
+  ASSERT_NE(std::string(shortForm), root);
+  for (const char* file : {"KIV.EXE", "Kiv24.dll", "Kiv256.dll", "KivLocal.dll", "accuimr5.dll", "Ulvar.dat", "CALDEV32.dll", "Tincor32.dll"})
+    ASSERT_TRUE(CopyFileA((std::string(kInstalled) + file).c_str(), (root + "\\" + file).c_str(), FALSE)) << file;
+  const std::string desktop = root + "\\Desktop";
+  CreateDirectoryA(desktop.c_str(), nullptr);
+  const struct Case {
+    const char* what;
+    std::string folders[3];  // where the archive says pages 1 to 3 are
+    const char* names[3];
+    bool said;
+    const char* shot;
+  } cases[] = {
+      {"long form", {desktop, desktop, desktop}, {"img00001.xxx", "img00002.xxx", "img00003.xxx"}, false, nullptr},
+      {"moved folder",
+       {"C:\\OldPlace\\Tessory\\Desktop", "C:\\OldPlace\\Tessory\\Desktop", "C:\\OldPlace\\Tessory\\Desktop"},
+       {"img00001.xxx", "img00002.xxx", "img00003.xxx"},
+       false,
+       nullptr},
+      {"flipped extension",
+       {desktop, desktop, desktop},
+       {"img00001.xyx", "img00002.xxx", "img00003.xxx"},
+       true,
+       "kiv-pages-in-doubt.bmp"},
+      {"two naming one", {desktop, desktop, desktop}, {"img00001.xxx", "img00002.xxx", "img00002.xxx"}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<unsigned char>> pages;
+    std::vector<Bytes> stacks;
+    for (int i = 0; i < 3; ++i) {
+      const std::string page = desktop + "\\img0000" + std::to_string(i + 1) + ".xxx";
+      writeImage(page, 20 + i, 20, IMAGE_FORMAT_BMP);
+      pages.push_back(TempFolder::readFile(page));
+      stacks.push_back(stackWith(c.folders[i] + "\\" + c.names[i], 0));
+    }
+    TempFolder::writeFile(desktop + "\\_DESKTOP.KDT", archiveWith(stacks, {}));
+    for (int start = 0; start < 2; ++start) {
+      Program kiv;
+      std::string line = "\"" + root + "\\KIV.EXE\"";
+      STARTUPINFOA startup = {};
+      startup.cb = sizeof startup;
+      ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, root.c_str(), &startup,
+                                 &kiv.process));
+      kiv.started = true;
+      // Every box the start shows is read and answered; the first one is
+      // kept for a person to look at.
+      std::vector<std::string> said;
+      HWND window = nullptr, answered = nullptr;
+      for (;;) {
+        HWND box = nullptr;
+        waitFor([&] {
+          box = windowOf(kiv, "#32770");
+          if (box == answered) box = nullptr;
+          return box || (window = windowOf(kiv, "KivMainWnd")) != nullptr || !kiv.running();
+        });
+        if (!box) break;
+        char text[1024] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        said.push_back(text);
+        if (c.shot && start == 0) saveShot(box, c.shot);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        answered = box;
+      }
+      ASSERT_NE(window, nullptr) << c.what;
+      EXPECT_EQ(said.size(), c.said ? 1u : 0u) << c.what << ", start " << start << ": " << ::testing::PrintToString(said);
+      close(kiv, window);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TempFolder::readFile(desktop + "\\img0000" + std::to_string(i + 1) + ".xxx"), pages[i])
+            << c.what << ", page " << i + 1 << ", start " << start;
+    }
+    // The next case starts from a Desktop folder of its own.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((desktop + "\\*.*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((desktop + "\\" + found.cFileName).c_str());
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
   }
 }
 
