@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ClassLib.h"
 #include "ScreenShot.h"
 #include "TestWindows.h"
@@ -225,6 +227,67 @@ TEST(DataExchange, MembersGoToTheControlsAndComeBackChecked) {
   EXPECT_FALSE(dialog.UpdateData(TRUE));
   EXPECT_EQ(boxes.size(), 2u);
   dialog.DestroyWindow();
+  SetMessageBoxHandler(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog that reports through a box without naming an owner, the
+// way a dialog's handlers report errors and answer Help, then ends.
+class CReportingDialog : public CDialog {
+ public:
+  explicit CReportingDialog(CWnd* owner) : CDialog(IDD_TEST_MODAL, owner) {}
+  HWND self = nullptr;
+
+  BOOL OnInitDialog() override {
+    SetTimer(1, 50);
+    return TRUE;
+  }
+
+ protected:
+  void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    self = m_hWnd;
+    ShowMessageBox({nullptr, "From the dialog", "Test", MB_OK, -1});
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReportingDialog, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(MessageBoxOwner, IsTheModalDialogTheUserWorksInElseTheMainWindow) {
+  std::vector<HWND> owners;
+  MessageBoxHandler previous = SetMessageBoxHandler([&owners](const MessageBoxRequest& r) {
+    owners.push_back(r.owner);
+    return IDOK;
+  });
+  ShowMessageBox({nullptr, "No main window", "Test", MB_OK, -1});
+  {
+    CWinApp app("owner test");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    ::SetForegroundWindow(main.m_hWnd);
+    ShowMessageBox({nullptr, "Before", "Test", MB_OK, -1});
+    CReportingDialog dialog(&main);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ShowMessageBox({nullptr, "After", "Test", MB_OK, -1});
+    // A box that names its owner keeps it.
+    ShowMessageBox({dialog.self, "Named", "Test", MB_OK, -1});
+    ASSERT_EQ(owners.size(), 5u);
+    EXPECT_EQ(owners[0], nullptr);
+    EXPECT_EQ(owners[1], main.m_hWnd);
+    EXPECT_EQ(owners[2], dialog.self);
+    EXPECT_EQ(owners[3], main.m_hWnd);
+    EXPECT_EQ(owners[4], dialog.self);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+  }
   SetMessageBoxHandler(previous);
 }
 
