@@ -707,6 +707,11 @@ HWND openOcrSetup(const Program& program, HWND window) {
   return setup;
 }
 
+void pressF1() {
+  keybd_event(VK_F1, 0, 0, 0);
+  keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+}
+
 TEST_F(KivProgram, MessageShownFromADialogLeavesTheDialogModal) {
   Program program;
   start(program);
@@ -734,6 +739,41 @@ TEST_F(KivProgram, MessageShownFromADialogLeavesTheDialogModal) {
   ASSERT_TRUE(waitFor([&] { return !IsWindow(setup); }));
   EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }, 3000));
   EXPECT_TRUE(IsWindowEnabled(window));
+  close(program, window);
+}
+
+TEST_F(KivProgram, F1SaysHelpIsMissingInTheMainWindowAndInADialog) {
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  SetForegroundWindow(window);
+  ASSERT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }));
+  pressF1();
+  HWND box = dialogNamed(program, "Tessory");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxText(box), kNoHelp);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }, 3000));
+
+  HWND setup = openOcrSetup(program, window);
+  ASSERT_NE(setup, nullptr);
+  pressF1();
+  box = dialogNamed(program, "Tessory");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxText(box), kNoHelp);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), setup);
+  // F1 in the box itself asks no second time.
+  pressF1();
+  pumpUntil([] { return false; }, 500);
+  EXPECT_EQ(dialogsNamed(program, "Tessory").count, 1);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == setup; }, 3000));
+  PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(setup); }));
   close(program, window);
 }
 
