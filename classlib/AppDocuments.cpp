@@ -36,6 +36,11 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) { AfxParseCommandLine(m_l
 void CWinApp::LoadStdProfileSettings(UINT maxMruCount) { m_nMaxMruCount = maxMruCount; }
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+  // Without its file the help viewer would only report it missing: a
+  // module without help (F1 in its dialogs) stays quiet.
+  if (command != HELP_QUIT &&
+      (!m_pszHelpFilePath || ::GetFileAttributesA(m_pszHelpFilePath) == INVALID_FILE_ATTRIBUTES))
+    return;
   HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
   ::WinHelpA(owner, m_pszHelpFilePath, command, data);
 }

@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOK)
   ON_COMMAND(IDCANCEL, OnCancel)
+  ON_MESSAGE(WM_HELP, OnHelpInfo)
 END_MESSAGE_MAP()
 
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
@@ -140,6 +141,20 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
   return ::IsDialogMessageA(m_hWnd, msg);
+}
+
+LRESULT CDialog::OnHelpInfo(WPARAM, LPARAM) {
+  // F1 in a box the dialog owns comes here too: the box is up and the
+  // dialog disabled, and a second answer would only stack another box.
+  if (!::IsWindowEnabled(::GetAncestor(m_hWnd, GA_ROOT))) return TRUE;
+  for (int id : {ID_HELP, IDHELP}) {
+    HWND button = ::GetDlgItem(m_hWnd, id);
+    if (!button || !(::GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) || !::IsWindowEnabled(button)) continue;
+    SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return TRUE;
+  }
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(HID_BASE_RESOURCE + m_nIDHelp, HELP_CONTEXT);
+  return TRUE;
 }
 
 void CDialog::NextDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0); }

@@ -50,6 +50,10 @@ class CDialog : public CWnd {
   HWND m_hWndModalOwner;   // the top-level window DoModal disabled
   bool m_bReenableOwner;   // it was enabled before and is not yet again
 
+  // F1 (the system's WM_HELP): the dialog's Help button as if pressed,
+  // else the application's help for the dialog's resource.
+  LRESULT OnHelpInfo(WPARAM, LPARAM);
+
   DECLARE_MESSAGE_MAP()
 
  private:

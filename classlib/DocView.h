@@ -236,6 +236,10 @@ class CFrameWnd : public CWnd {
   void OnUpdateControlBarMenu(CCmdUI* ui);
   void OnMenuSelect(UINT id, UINT flags, HMENU menu);
   void OnExitMenuLoop(BOOL);
+  // F1 (the system's WM_HELP) is the Help command, which asks the
+  // application's help for the frame's resource.
+  LRESULT OnHelpInfo(WPARAM, LPARAM);
+  void OnHelp();
 
   CView* m_pViewActive;
   CPtrList m_listControlBars;

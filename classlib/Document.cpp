@@ -149,9 +149,7 @@ BOOL CDocument::SaveModified() {
   if (name.IsEmpty()) name = "Untitled";
   CString text;
   text.Format("Save changes to %s?", static_cast<const char*>(name));
-  CWinApp* app = AfxGetApp();
-  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-  switch (ShowMessageBox({owner, text, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, -1})) {
+  switch (ShowMessageBox({nullptr, text, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, -1})) {
     case IDYES:
       return DoSave(nullptr);
     case IDNO:
@@ -193,7 +191,5 @@ void CDocument::ReportSaveLoadException(const char* path, CException* e, BOOL sa
       wsprintfA(text, saving ? "Failed to save document %s." : "Failed to open document %s.", path ? path : "");
     }
   }
-  CWinApp* app = AfxGetApp();
-  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-  ShowMessageBox({owner, text, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION, -1});
+  ShowMessageBox({nullptr, text, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION, -1});
 }

@@ -377,6 +377,17 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
   }
 }
 
+LRESULT CFrameWnd::OnHelpInfo(WPARAM, LPARAM) {
+  // Disabled, the frame is not where the user works: F1 came from a box or
+  // a dialog it owns.
+  if (IsWindowEnabled()) SendMessage(WM_COMMAND, ID_HELP);
+  return TRUE;
+}
+
+void CFrameWnd::OnHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(HID_BASE_RESOURCE + m_nIDHelp, HELP_CONTEXT);
+}
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
@@ -385,6 +396,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_QUERYENDSESSION()
   ON_WM_ENDSESSION()
   ON_WM_INITMENUPOPUP()
+  ON_MESSAGE(WM_HELP, OnHelpInfo)
+  ON_COMMAND(ID_HELP, OnHelp)
   ON_COMMAND_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, OnBarCheck)
   ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, OnUpdateControlBarMenu)
   CLASSLIB_MESSAGE(WM_MENUSELECT, self->OnMenuSelect(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam)))

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "WinApp.h"
+#include "Wnd.h"
+
 namespace {
 
 MessageBoxHandler& currentHandler() {
@@ -17,9 +20,19 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return previous;
 }
 
+HWND DefaultMessageBoxOwner() {
+  CWinApp* app = AfxGetApp();
+  HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (!main || !::IsWindow(main)) return nullptr;
+  HWND popup = ::GetLastActivePopup(main);
+  if (popup && popup != main && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup)) return popup;
+  return main;
+}
+
 int ShowMessageBox(const MessageBoxRequest& request) {
-  if (currentHandler()) return currentHandler()(request);
-  if (request.sound >= 0) MessageBeep(static_cast<UINT>(request.sound));
-  return MessageBoxA(request.owner, request.text ? request.text : "",
-                     request.caption ? request.caption : "", request.style);
+  MessageBoxRequest box = request;
+  if (!box.owner) box.owner = DefaultMessageBoxOwner();
+  if (currentHandler()) return currentHandler()(box);
+  if (box.sound >= 0) MessageBeep(static_cast<UINT>(box.sound));
+  return MessageBoxA(box.owner, box.text ? box.text : "", box.caption ? box.caption : "", box.style);
 }

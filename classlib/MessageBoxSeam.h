@@ -7,6 +7,8 @@
 #include <functional>
 
 struct MessageBoxRequest {
+  // None: the window the user is working in (DefaultMessageBoxOwner), which
+  // the handler then sees as the owner.
   HWND owner;
   const char* text;
   const char* caption;
@@ -21,3 +23,10 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The button pressed (IDOK, IDCANCEL, ...), or 0 when no box could be shown.
 int ShowMessageBox(const MessageBoxRequest& request);
+
+// The main window's last active pop-up while one is shown and enabled (a
+// modal dialog), else the main window; none without a main window. A box
+// owned by the main window under a modal dialog would enable the main
+// window again when it ends and hand it the activation, while the dialog
+// still waits for its answer.
+HWND DefaultMessageBoxOwner();

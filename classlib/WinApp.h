@@ -79,6 +79,7 @@ class CWinApp : public CCmdTarget {
   void ParseCommandLine(CCommandLineInfo& info);
   // No recent-file list is kept; the count is remembered only.
   void LoadStdProfileSettings(UINT maxMruCount = 4);
+  // The system's help viewer on the help file; nothing when the file is missing.
   virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
   // The program's path with ".HLP" in place of its extension.
   const char* m_pszHelpFilePath = nullptr;

@@ -236,6 +236,11 @@ BOOL AfxUnhookWindowCreate();
 // The 3-D control look's query message.
 #define WM_QUERY3DCONTROLS 0x11F0
 
+// The Help command (a frame's F1, a dialog's Help button), and the base of
+// the help contexts F1 gives a frame or a dialog: base + its resource id.
+#define ID_HELP 0xE146
+#define HID_BASE_RESOURCE 0x00020000
+
 // Window message entries and the signatures of their handlers.
 #define CLASSLIB_POINT CPoint(c.lParam)
 #define ON_WM_CREATE() \

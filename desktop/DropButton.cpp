@@ -99,13 +99,27 @@ int CDropButton::pressedState(UINT flags) const {
   return 2;
 }
 
+// Pressed, the button holds the mouse capture to learn where the button
+// goes up. Only pointed at, it asks to be told when the pointer leaves:
+// while the mouse is captured the frame's shortcut keys do nothing, and the
+// pointer may rest on a button for as long as it likes.
+void CDropButton::followPointer() {
+  if (state == 1) {
+    if (::GetCapture() != m_hWnd) ::SetCapture(m_hWnd);
+    return;
+  }
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, m_hWnd, 0};
+  ::TrackMouseEvent(&leave);
+}
+
 void CDropButton::TrackMouse(UINT message, UINT flags, int x, int y) {
   const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_LBUTTONDBLCLK;
   if (state == 0) {
     HWND capture = ::GetCapture();
     if (!up && (!capture || capture == m_hWnd)) {
       state = pressedState(flags);
-      ::SetCapture(m_hWnd);
+      followPointer();
       Invalidate(FALSE);
     }
   } else if (state == 1 || state == 2) {
@@ -120,6 +134,7 @@ void CDropButton::TrackMouse(UINT message, UINT flags, int x, int y) {
         const int next = pressedState(flags);
         if (next != state) {
           state = next;
+          followPointer();
           Invalidate(FALSE);
         }
       } else {
@@ -135,6 +150,15 @@ void CDropButton::TrackMouse(UINT message, UINT flags, int x, int y) {
     ::MapWindowPoints(m_hWnd, bar->m_hWnd, &p, 1);
     bar->SendMessage(message, flags, MAKELPARAM(p.x, p.y));
   }
+}
+
+LRESULT CDropButton::OnMouseLeave(WPARAM, LPARAM) {
+  // A pressed button follows the pointer through its capture instead.
+  if (state == 2 && ::GetCapture() != m_hWnd) {
+    state = 0;
+    Invalidate(FALSE);
+  }
+  return 0;
 }
 
 void CDropButton::OnPaint() {
@@ -196,4 +220,5 @@ BEGIN_MESSAGE_MAP(CDropButton, CWnd)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_RBUTTONDOWN()
   ON_WM_RBUTTONUP()
+  ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 END_MESSAGE_MAP()

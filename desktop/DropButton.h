@@ -43,11 +43,13 @@ class CDropButton : public CWnd, public CDropTarget {
   void OnLButtonDblClk(UINT flags, CPoint point) { TrackMouse(WM_LBUTTONDBLCLK, flags, point.x, point.y); }
   void OnRButtonDown(UINT flags, CPoint point) { TrackMouse(WM_RBUTTONDOWN, flags, point.x, point.y); }
   void OnRButtonUp(UINT flags, CPoint point) { TrackMouse(WM_RBUTTONUP, flags, point.x, point.y); }
+  LRESULT OnMouseLeave(WPARAM, LPARAM);
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
 
  private:
   int pressedState(UINT flags) const;
+  void followPointer();
 };
 
 // The window of the command ids' main window (drop and click targets).

@@ -263,7 +263,9 @@ void CImageGroup::DrawThumbnail(HDC dc, const RECT& cell, BOOL partial) {
       why.LoadString(reason);
       text.Format("%s\n[%s]", static_cast<const char*>(title), static_cast<const char*>(why));
     }
-    HFONT font = ::CreateFontA(10, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    // Sized by its characters, so the cell keeps room above the capitals:
+    // in a cell of 10 pixels the dots of a capital umlaut are lost.
+    HFONT font = ::CreateFontA(-10, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     HGDIOBJ oldFont = ::SelectObject(dc, font);
     ::SetTextColor(dc, RGB(0, 0, 0));
     ::SetBkMode(dc, TRANSPARENT);

@@ -5,9 +5,8 @@
 int ShowMessageBoxText(const char* text, UINT flags, UINT) {
   CString caption;
   if (!caption.LoadString(IDS_APP_TITLE_STRING)) caption = "Tessory";
-  CWinApp* app = AfxGetApp();
-  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-  return ShowMessageBox(MessageBoxRequest{owner, text, caption, flags, -1});
+  // Owned by the window the user works in: a modal dialog keeps its modality.
+  return ShowMessageBox(MessageBoxRequest{nullptr, text, caption, flags, -1});
 }
 
 int ShowMessageBox(UINT stringId, UINT flags, UINT helpId) {

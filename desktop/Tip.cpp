@@ -15,7 +15,9 @@ CTip::~CTip() {
 
 BOOL CTip::Create(CWnd* owner) {
   ownerBar = owner;
-  return CreateEx(0, className, "Tip", WS_POPUP, 0, 0, 0, 0, owner ? owner->m_hWnd : nullptr, nullptr);
+  // Never the active window: the keyboard stays where the user works.
+  return CreateEx(WS_EX_NOACTIVATE, className, "Tip", WS_POPUP, 0, 0, 0, 0, owner ? owner->m_hWnd : nullptr,
+                  nullptr);
 }
 
 void CTip::Show(const char* newText, int x, int y) {
@@ -97,5 +99,6 @@ void CTip::OnPaint() {
 
 BEGIN_MESSAGE_MAP(CTip, CWnd)
   ON_WM_PAINT()
+  ON_WM_MOUSEACTIVATE()
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()

@@ -23,6 +23,8 @@ class CTip : public CWnd {
  protected:
   void OnPaint();
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  // A click on the balloon leaves the main window active.
+  int OnMouseActivate(CWnd*, UINT, UINT) { return MA_NOACTIVATE; }
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ClassLib.h"
+#include "DocView.h"
 #include "ScreenShot.h"
 #include "TestWindows.h"
 #include "module/TestModuleIds.h"
@@ -226,6 +230,121 @@ TEST(DataExchange, MembersGoToTheControlsAndComeBackChecked) {
   EXPECT_EQ(boxes.size(), 2u);
   dialog.DestroyWindow();
   SetMessageBoxHandler(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog that reports through a box without naming an owner, the
+// way a dialog's handlers report errors and answer Help, then ends.
+class CReportingDialog : public CDialog {
+ public:
+  explicit CReportingDialog(CWnd* owner) : CDialog(IDD_TEST_MODAL, owner) {}
+  HWND self = nullptr;
+
+  BOOL OnInitDialog() override {
+    SetTimer(1, 50);
+    return TRUE;
+  }
+
+ protected:
+  void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    self = m_hWnd;
+    ShowMessageBox({nullptr, "From the dialog", "Test", MB_OK, -1});
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReportingDialog, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(MessageBoxOwner, IsTheModalDialogTheUserWorksInElseTheMainWindow) {
+  std::vector<HWND> owners;
+  MessageBoxHandler previous = SetMessageBoxHandler([&owners](const MessageBoxRequest& r) {
+    owners.push_back(r.owner);
+    return IDOK;
+  });
+  ShowMessageBox({nullptr, "No main window", "Test", MB_OK, -1});
+  {
+    CWinApp app("owner test");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    ::SetForegroundWindow(main.m_hWnd);
+    ShowMessageBox({nullptr, "Before", "Test", MB_OK, -1});
+    CReportingDialog dialog(&main);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ShowMessageBox({nullptr, "After", "Test", MB_OK, -1});
+    // A box that names its owner keeps it.
+    ShowMessageBox({dialog.self, "Named", "Test", MB_OK, -1});
+    ASSERT_EQ(owners.size(), 5u);
+    EXPECT_EQ(owners[0], nullptr);
+    EXPECT_EQ(owners[1], main.m_hWnd);
+    EXPECT_EQ(owners[2], dialog.self);
+    EXPECT_EQ(owners[3], main.m_hWnd);
+    EXPECT_EQ(owners[4], dialog.self);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+  }
+  SetMessageBoxHandler(previous);
+}
+
+// The help an application object was asked for.
+class CHelpRecordingApp : public CWinApp {
+ public:
+  CHelpRecordingApp() : CWinApp("help test") {}
+  void WinHelp(DWORD_PTR data, UINT command) override { asked.push_back({data, command}); }
+  std::vector<std::pair<DWORD_PTR, UINT>> asked;
+};
+
+class CHelpDialog : public CDialog {
+ public:
+  CHelpDialog() : CDialog(IDD_TEST_MODAL) {}
+  int helpPressed = 0;
+  void OnHelpButton() { ++helpPressed; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpDialog, CDialog)
+  ON_BN_CLICKED(ID_HELP, OnHelpButton)
+END_MESSAGE_MAP()
+
+TEST(HelpKey, PressesTheDialogsHelpButtonElseAsksTheApplicationForTheWindowsResource) {
+  CHelpRecordingApp app;
+  HELPINFO info = {sizeof info, HELPINFO_WINDOW, IDC_TEST_NAME, nullptr, 0, {0, 0}};
+  const LPARAM f1 = reinterpret_cast<LPARAM>(&info);
+  CHelpDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_TEST_MODAL));
+  // Without a Help button: the help of the dialog's resource.
+  dialog.SendMessage(WM_HELP, 0, f1);
+  ASSERT_EQ(app.asked.size(), 1u);
+  EXPECT_EQ(app.asked[0].first, static_cast<DWORD_PTR>(HID_BASE_RESOURCE + IDD_TEST_MODAL));
+  EXPECT_EQ(app.asked[0].second, static_cast<UINT>(HELP_CONTEXT));
+  // With one: the button, as if pressed.
+  HWND help = CreateWindowExA(0, "BUTTON", "&Help", WS_CHILD | WS_VISIBLE, 0, 0, 50, 14, dialog.m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_HELP)), GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(help, nullptr);
+  dialog.SendMessage(WM_HELP, 0, f1);
+  EXPECT_EQ(dialog.helpPressed, 1);
+  EXPECT_EQ(app.asked.size(), 1u);
+  // Disabled (a box of its own is up and F1 came from the box): nothing more.
+  dialog.EnableWindow(FALSE);
+  dialog.SendMessage(WM_HELP, 0, f1);
+  EXPECT_EQ(dialog.helpPressed, 1);
+  EXPECT_EQ(app.asked.size(), 1u);
+  dialog.DestroyWindow();
+  // A frame: its Help command, the help of its resource.
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  frame->m_nIDHelp = 77;
+  frame->SendMessage(WM_HELP, 0, f1);
+  ASSERT_EQ(app.asked.size(), 2u);
+  EXPECT_EQ(app.asked[1].first, static_cast<DWORD_PTR>(HID_BASE_RESOURCE + 77));
+  frame->DestroyWindow();
 }
 
 }  // namespace

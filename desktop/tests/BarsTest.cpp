@@ -277,11 +277,19 @@ TEST_F(Bars, DropButtonFollowsTheMouseAndGreysWithItsCommand) {
   doc->SelectOnly(s[0]);
   frame->OnIdleUpdateCmdUI();
   EXPECT_EQ(fax.state, 0);
+  // Pointed at, it takes no capture (the frame's shortcuts keep working)
+  // and goes up again when the pointer leaves.
   fax.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(fax.state, 2);
-  EXPECT_EQ(CWnd::GetCapture(), &fax);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  fax.SendMessage(WM_MOUSELEAVE);
+  EXPECT_EQ(fax.state, 0);
+  fax.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(fax.state, 2);
+  // Pressed, it holds the capture.
   fax.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   EXPECT_EQ(fax.state, 1);
+  EXPECT_EQ(CWnd::GetCapture(), &fax);
   // Leaving while pressed: up again, the capture given back.
   fax.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-20, 5));
   EXPECT_EQ(fax.state, 0);
@@ -974,6 +982,89 @@ TEST_F(AppBar, DraggedStackHighlightsSlotsAndTheBinTakesIt) {
   EXPECT_FALSE(bar.IsWindowVisible());
   frame->SendMessage(WM_COMMAND, ID_VIEW_APPBAR);
   EXPECT_TRUE(bar.IsWindowVisible());
+}
+
+int selectedCount(CKivDoc& doc) {
+  int count = 0;
+  for (POSITION pos = doc.desktop.GetHeadPosition(); pos;)
+    if (static_cast<CImageGroup*>(doc.desktop.GetNext(pos))->selectionOrder) ++count;
+  return count;
+}
+
+void pressControlA() {
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  keybd_event('A', 0, 0, 0);
+  keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The pointer rests on a target until its balloon shows; the keyboard's
+// shortcuts still reach the main window.
+TEST_F(AppBar, ShortcutsWorkWhileTheBalloonOfTheBinOrADropButtonShows) {
+  // The program's own loop: the frame translates its shortcuts.
+  const auto runUntil = [this](auto done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done()) {
+      if (GetTickCount() - start > timeoutMs) return false;
+      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      } else if (!app.PreTranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    return true;
+  };
+  openActiveFrame();
+  addStacks(3);
+  CApplicationBar& binBar = appBar();
+  struct Case {
+    CTipBar* bar;
+    CDropButton* target;
+  } cases[] = {{&binBar, &binBar.recycleButton}, {&binBar, &binBar.recycleButton},
+               {&bar(), &button(ID_SHOW_FOLDERS)}};
+  for (const Case& c : cases) {
+    doc->DeselectAll();
+    ASSERT_EQ(selectedCount(*doc), 0);
+    ::SetForegroundWindow(frame->m_hWnd);
+    view->SetFocus();
+    pump();
+    const POINT at = centreOf(*c.target, *c.bar);
+    SetCursorPos(at.x - 1, at.y);
+    SetCursorPos(at.x, at.y);
+    ASSERT_TRUE(pumpUntil([&] { return c.bar->tip.IsWindowVisible() != FALSE; }, 3000)) << c.target->commandId;
+    pressControlA();
+    EXPECT_TRUE(runUntil([&] { return selectedCount(*doc) == 3; }, 2000)) << c.target->commandId;
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    EXPECT_EQ(::GetForegroundWindow(), frame->m_hWnd);
+    if (c.target == &binBar.recycleButton) {
+      // The selected stacks and the balloon over the bin.
+      frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      pumpUntil([] { return false; }, 200);
+      RECT tipArea, frameArea, area;
+      c.bar->tip.GetWindowRect(&tipArea);
+      frame->GetWindowRect(&frameArea);
+      UnionRect(&area, &tipArea, &frameArea);
+      EXPECT_TRUE(saveScreenArea(area, screenshotPath("kiv-bin-balloon-after-select-all.bmp")));
+    }
+    // A click on the balloon leaves the frame active too.
+    RECT balloon;
+    c.bar->tip.GetWindowRect(&balloon);
+    SetCursorPos((balloon.left + balloon.right) / 2, balloon.top + 30);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    runUntil([] { return false; }, 200);
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    // The pointer leaves: the balloon goes.
+    RECT frameArea;
+    frame->GetWindowRect(&frameArea);
+    SetCursorPos((frameArea.left + frameArea.right) / 2, (frameArea.top + frameArea.bottom) / 2);
+    EXPECT_TRUE(pumpUntil([&] { return !c.bar->tip.IsWindowVisible(); }, 3000));
+    pumpUntil([] { return false; }, 600);
+  }
 }
 
 }  // namespace

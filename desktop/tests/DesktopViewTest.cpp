@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,6 +467,97 @@ TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
   frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   pumpUntil([] { return false; }, 300);
   EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-desktop.bmp")));
+  // Tests beside this one point the mouse at windows of their own.
+  ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  frame->DestroyWindow();
+  frame = nullptr;
+  app.background.DeleteObject();
+  app.bitmapLibrary = nullptr;
+  FreeLibrary(pictures);
+}
+
+// A white 32-bit canvas of a card's size, top-down.
+struct CardCanvas {
+  CardCanvas() {
+    dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 94, -130, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+    memset(bits, 0xFF, 94 * 130 * 4);
+  }
+  ~CardCanvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  bool dark(int x, int y) const {
+    const DWORD p = bits[y * 94 + x];
+    return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 3 * 128;
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  DWORD* bits = nullptr;
+};
+
+TEST_F(DesktopView, CardTitlesShowTheDotsOfCapitalUmlauts) {
+  std::unique_ptr<CImageGroup> plain(stack("ARZTE")), umlaut(stack("\xC4RZTE"));
+  CardCanvas a, b;
+  plain->DrawThumbnail(a.dc, RECT{0, 0, 94, 130}, FALSE);
+  umlaut->DrawThumbnail(b.dc, RECT{0, 0, 94, 130}, FALSE);
+  GdiFlush();
+  EXPECT_EQ(umlaut->captionHeight, plain->captionHeight);
+  // The A of the plain title: its top row and its columns (the first run of
+  // columns with ink in the caption, drawn into the card 8 pixels inside).
+  const int bottom = 8 + plain->captionHeight;
+  int top = bottom, left = -1, right = -1;
+  for (int x = 8; x < 86 && (left < 0 || right < 0); ++x) {
+    bool ink = false;
+    for (int y = 8; y < bottom; ++y)
+      if (a.dark(x, y)) {
+        ink = true;
+        top = std::min(top, y);
+      }
+    if (ink && left < 0) left = x;
+    if (!ink && left >= 0) right = x;
+  }
+  ASSERT_GE(left, 8);
+  ASSERT_GT(right, left);
+  // The same letter in the umlaut title, with its dots above it.
+  int dots = 0;
+  for (int y = 8; y < top; ++y)
+    for (int x = left; x < right; ++x)
+      if (b.dark(x, y)) ++dots;
+  EXPECT_GE(dots, 2);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) EXPECT_EQ(a.dark(x, y), b.dark(x, y)) << x << "," << y;
+}
+
+TEST_F(DesktopView, ScreenshotOfCardsWithAccentedTitles) {
+  HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  ASSERT_NE(pictures, nullptr);
+  app.bitmapLibrary = pictures;
+  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+  ASSERT_NE(back, nullptr);
+  app.background.Attach(back);
+  openFrame();
+  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const char* titles[] = {"\xC4RZTE", "\xD6lbilder", "\xDC" "BERSEE", "Caf\xE9 \xC9T\xC9"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = folder.file("card" + std::to_string(i) + ".bmp");
+    writePage(path, 120, 160, RGB(250, 248, 240), RGB(20, 60, 140));
+    doc->desktop.AddTail(stack(titles[i], 1, path.c_str()));
+  }
+  doc->UpdateAllViews(nullptr, kHintRelayout);
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 300);
+  RECT first, last, area;
+  item(0)->GetWindowRect(&first);
+  item(3)->GetWindowRect(&last);
+  UnionRect(&area, &first, &last);
+  InflateRect(&area, 4, 4);
+  EXPECT_TRUE(saveScreenArea(area, screenshotPath("kiv-accented-titles.bmp")));
   // Tests beside this one point the mouse at windows of their own.
   ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   frame->DestroyWindow();

@@ -900,3 +900,147 @@ TEST_F(KivProgram, PageFilesOutliveOtherSpellingsOfTheirFolderOverTwoStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NamedWindow {
+  DWORD process;
+  const char* caption;
+  HWND found;
+  int count;
+};
+
+BOOL CALLBACK findDialogNamed(HWND hWnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<NamedWindow*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hWnd, &owner);
+  char name[16] = "", caption[128] = "";
+  GetClassNameA(hWnd, name, sizeof name);
+  GetWindowTextA(hWnd, caption, sizeof caption);
+  if (owner == search->process && lstrcmpA(name, "#32770") == 0 && lstrcmpA(caption, search->caption) == 0 &&
+      IsWindowVisible(hWnd)) {
+    if (!search->found) search->found = hWnd;
+    ++search->count;
+  }
+  return TRUE;
+}
+
+NamedWindow dialogsNamed(const Program& program, const char* caption) {
+  NamedWindow search = {program.id(), caption, nullptr, 0};
+  EnumWindows(findDialogNamed, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+// A dialog of the program by its caption ("Tessory": the program's message boxes).
+HWND dialogNamed(const Program& program, const char* caption) {
+  HWND found = nullptr;
+  waitFor([&] { return (found = dialogsNamed(program, caption).found) != nullptr || !program.running(); });
+  return found;
+}
+
+std::string boxText(HWND box) {
+  char text[512] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  return text;
+}
+
+// The screen around two windows, once both have painted.
+void saveShotOf(HWND first, HWND second, const char* name) {
+  for (HWND window : {first, second})
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 300);
+  RECT a = {}, b = {}, area = {}, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  GetWindowRect(first, &a);
+  GetWindowRect(second, &b);
+  UnionRect(&area, &a, &b);
+  InflateRect(&area, 10, 10);
+  IntersectRect(&area, &area, &screen);
+  saveScreenArea(area, screenshotPath(name));
+}
+
+constexpr UINT kOcrSetupCommand = 32819;
+constexpr int kHelpButton = 57670;
+const char kNoHelp[] = "Help is not available: no help file is installed with Tessory.";
+
+// OCR Setup opened from the main window, which is made active first; the
+// dialog once it is active.
+HWND openOcrSetup(const Program& program, HWND window) {
+  SetForegroundWindow(window);
+  if (!waitFor([&] { return threadFocus(window).hwndActive == window; })) return nullptr;
+  PostMessageA(window, WM_COMMAND, kOcrSetupCommand, 0);
+  HWND setup = dialogNamed(program, "OCR Setup");
+  if (!setup || !waitFor([&] { return threadFocus(window).hwndActive == setup; })) return nullptr;
+  return setup;
+}
+
+void pressF1() {
+  keybd_event(VK_F1, 0, 0, 0);
+  keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(KivProgram, MessageShownFromADialogLeavesTheDialogModal) {
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  HWND setup = openOcrSetup(program, window);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(window));
+  PostMessageA(setup, WM_COMMAND, MAKEWPARAM(kHelpButton, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(setup, kHelpButton)));
+  HWND box = dialogNamed(program, "Tessory");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxText(box), kNoHelp);
+  // Owned by the dialog: the box locks the dialog, and ends back in it.
+  EXPECT_EQ(GetWindow(box, GW_OWNER), setup);
+  saveShotOf(setup, box, "kiv-ocr-setup-help-message.bmp");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == setup; }, 3000));
+  EXPECT_TRUE(IsWindowEnabled(setup));
+  EXPECT_FALSE(IsWindowEnabled(window));
+  saveShotOf(setup, setup, "kiv-ocr-setup-after-help.bmp");
+  // Ending the dialog gives the main window back.
+  PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(setup); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }, 3000));
+  EXPECT_TRUE(IsWindowEnabled(window));
+  close(program, window);
+}
+
+TEST_F(KivProgram, F1SaysHelpIsMissingInTheMainWindowAndInADialog) {
+  Program program;
+  start(program);
+  HWND window = mainWindow(program);
+  ASSERT_NE(window, nullptr);
+  SetForegroundWindow(window);
+  ASSERT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }));
+  pressF1();
+  HWND box = dialogNamed(program, "Tessory");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxText(box), kNoHelp);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == window; }, 3000));
+
+  HWND setup = openOcrSetup(program, window);
+  ASSERT_NE(setup, nullptr);
+  pressF1();
+  box = dialogNamed(program, "Tessory");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxText(box), kNoHelp);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), setup);
+  // F1 in the box itself asks no second time.
+  pressF1();
+  pumpUntil([] { return false; }, 500);
+  EXPECT_EQ(dialogsNamed(program, "Tessory").count, 1);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(waitFor([&] { return threadFocus(window).hwndActive == setup; }, 3000));
+  PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(setup); }));
+  close(program, window);
+}
+
+}  // namespace
