@@ -976,12 +976,13 @@ BOOL CKivDoc::SaveModified() {
 }
 
 BOOL CopyFileData(const char* from, const char* to) {
+  char temporary[MAX_PATH];
+  if (!CFile::MakeTemporaryBeside(to, "kiv", temporary)) return FALSE;
   HANDLE source = ::CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (source == INVALID_HANDLE_VALUE) return FALSE;
-  HANDLE target = ::CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE target = ::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   HGLOBAL buffer = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 65000);
   void* bytes = buffer ? ::GlobalLock(buffer) : nullptr;
-  bool ok = target != INVALID_HANDLE_VALUE && bytes;
+  bool ok = source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE && bytes;
   while (ok) {
     DWORD read = 0, written = 0;
     if (!::ReadFile(source, bytes, 65000, &read, nullptr)) ok = false;
@@ -990,9 +991,11 @@ BOOL CopyFileData(const char* from, const char* to) {
   }
   if (bytes) ::GlobalUnlock(buffer);
   if (buffer) ::GlobalFree(buffer);
-  ::CloseHandle(source);
+  if (source != INVALID_HANDLE_VALUE) ::CloseHandle(source);
   if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
-  if (!ok) ::DeleteFileA(to);
+  // The target is touched only by the replace, which leaves it whole.
+  ok = ok && CFile::ReplaceFlushed(temporary, to);
+  if (!ok) ::DeleteFileA(temporary);
   return ok;
 }
 

@@ -3,7 +3,6 @@
 // file made a page of the desktop.
 #include <algorithm>
 
-#include "FileDialog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -25,19 +24,15 @@ bool onDesktop(const CObList& desktop, const void* stack) {
   return stack && desktop.Find(const_cast<CObject*>(static_cast<const CObject*>(stack))) != nullptr;
 }
 
-// The user's file for a scan too large for memory; empty when cancelled.
+// The user's file for a scan too large for memory, asked for as Save Image
+// As asks with its bitmap row; empty when cancelled.
 CString askLargeScanPath() {
-  CString filter, title;
-  filter.LoadString(IDS_FILTER_BMP);
+  const ImageFormatEntry& bitmap = imageFormatTable[0];
+  CString filter;
+  filter.LoadString(bitmap.filterStringId);
   filter += "|";
-  title.LoadString(IDS_SAVE_IMAGE_AS);
-  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
-                     KivApp()->m_pMainWnd);
-  dialog.m_ofn.lpstrTitle = title;
-  if (dialog.DoModal() != IDOK) return CString();
-  CString path = dialog.GetPathName();
-  const CString name = path.Mid(path.ReverseFind('\\') + 1);
-  if (name.Find('.') < 0) path += ".bmp";
+  CString path;
+  if (!askSavePath(filter, IDS_SAVE_IMAGE_AS, 1, 1, [&](DWORD) { return bitmap.extension; }, path)) return CString();
   return path;
 }
 
@@ -143,7 +138,9 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
         ::DeleteFileA(file);
         return;
       }
-      if (!::MoveFileA(file, chosen)) {
+      // Moved into place on the same disk, else copied; either way the
+      // user's old file gives way only to a whole new one on the disk.
+      if (!CFile::ReplaceFlushed(file, chosen)) {
         CWaitCursor wait;
         if (!CopyFileData(file, chosen)) {
           IMG_delete_image(handle);

@@ -310,9 +310,14 @@ class LargeScan : public DesktopScan {
     DesktopScan::SetUp();
     settings = imageLibrarySettings();
     WritePrivateProfileStringA("Memory", "Limit", "40000", settings.c_str());
+    // The user types the next of `typed` each time the dialog shows, and
+    // cancels it once they are used up.
     previousDialog = SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
       dialogTitle = ofn.lpstrTitle ? ofn.lpstrTitle : "";
-      std::strcpy(ofn.lpstrFile, (folder.path() + "\\big").c_str());
+      defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
+      const size_t shown = dialogs++;
+      if (shown >= typed.size()) return FALSE;
+      std::strcpy(ofn.lpstrFile, folder.file(typed[shown]).c_str());
       return TRUE;
     });
   }
@@ -332,7 +337,20 @@ class LargeScan : public DesktopScan {
     EXPECT_TRUE(user.largeSeen);
     return completed;
   }
-  std::string settings, dialogTitle;
+  // The *.tmp files left in the test's folder.
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do files.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+  }
+  std::string settings, dialogTitle, defaultExtension;
+  std::vector<std::string> typed = {"big"};
+  size_t dialogs = 0;
   FileDialogHandler previousDialog;
 };
 
@@ -362,6 +380,41 @@ TEST_F(LargeScan, SavedScanIsMovedAndLinkedReadOnly) {
   EXPECT_EQ(header.biWidth, 200);
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
   EXPECT_EQ(doc->untitledCounter, 0);
+}
+
+// Typed without its extension, the name is asked about once it got one and
+// names a file; No brings the dialog back, and cancelling it then keeps the
+// user's file and drops the scan.
+TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  TempFolder::writeFile(folder.file("big.bmp"), old);
+  answer = IDNO;
+  scan(0);
+  EXPECT_EQ(dialogs, 2u);
+  EXPECT_EQ(defaultExtension, "bmp");
+  EXPECT_EQ(boxes, std::vector<std::string>{folder.file("big.bmp") + " already exists.\nDo you want to replace it?"});
+  EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// Replacing a file that another program holds open fails: the user's file
+// stays as it was, byte for byte, and nothing is left beside it.
+TEST_F(LargeScan, FailedSaveOverAnExistingFileKeepsItWhole) {
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  TempFolder::writeFile(folder.file("big.bmp"), old);
+  HANDLE viewer = CreateFileA(folder.file("big.bmp").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  answer = IDYES;
+  scan(0);
+  CloseHandle(viewer);
+  EXPECT_EQ(boxes, (std::vector<std::string>{folder.file("big.bmp") + " already exists.\nDo you want to replace it?",
+                                             "Could not save to the disk."}));
+  EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
+  EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
 TEST_F(LargeScan, CancelDeletesTheScanAndAddsNothing) {
