@@ -654,17 +654,8 @@ BOOL CKivDoc::ImportImagePage(const char* path, const char* title, int readOnly,
     return TRUE;
   }
   char target[MAX_PATH];
-  if (!KivApp()->MakeImageFileName(target)) {
-    IMG_delete_image(handle);
-    handle = kNoImage;
-    ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  int format = IMG_file_format(path);
-  if (format == 25 || format < 0) format = 1;
-  const int saved = IMG_save_file(handle, target, format);
+  const int saved = saveNewPageFile(handle, path, target);
   if (saved < 0) {
-    ::DeleteFileA(target);
     IMG_delete_image(handle);
     handle = kNoImage;
     ShowMessageBox(saved == -9 ? IDP_LOAD_DISK_FULL : IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
@@ -777,11 +768,8 @@ void CKivDoc::OnAcquireSamples() {
     page = new CImage(title, path, 1, 1, 1, handle);
   } else {
     char target[MAX_PATH];
-    int format = IMG_file_format(path);
-    if (format == 25 || format < 0) format = 1;
-    const int saved = app->MakeImageFileName(target) ? IMG_save_file(handle, target, format) : -4;
+    const int saved = saveNewPageFile(handle, path, target);
     if (saved < 0) {
-      ::DeleteFileA(target);
       IMG_delete_image(handle);
       ShowMessageBox(saved == -9 ? IDP_LOAD_DISK_FULL : IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
       return;
@@ -997,6 +985,21 @@ BOOL CopyFileData(const char* from, const char* to) {
   ok = ok && CFile::ReplaceFlushed(temporary, to);
   if (!ok) ::DeleteFileA(temporary);
   return ok;
+}
+
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]) {
+  int format = IMG_file_format(source);
+  if (format == 25 || format < 0) format = 1;
+  char temporary[MAX_PATH];
+  if (!KivApp()->MakeImageFileName(target) || !CFile::MakeTemporaryBeside(target, "img", temporary)) return -4;
+  // Empty, it would be taken for a file to add the image to.
+  ::DeleteFileA(temporary);
+  // Under its page name only once whole and on the disk: the archive that
+  // will name it is flushed too.
+  int saved = IMG_save_file(image, temporary, format);
+  if (saved >= 0 && !CFile::ReplaceFlushed(temporary, target)) saved = -4;
+  if (saved < 0) ::DeleteFileA(temporary);
+  return saved;
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)

@@ -221,3 +221,9 @@ BOOL CopyFileData(const char* from, const char* to);
 // about again, and No brings the dialog back.
 DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
                   const std::function<const char*(DWORD)>& extensionOf, CString& path);
+
+// A loaded image saved as a new page file of the Desktop folder, in the
+// format of the file it came from: written beside, flushed, then given the
+// first free page name in target. The image library's error (-4 when no
+// file could be made) on failure, and nothing is left behind.
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]);

@@ -166,6 +166,13 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
     }
   }
   if (normal) {
+    // The page's file is on the disk before an archive names it.
+    if (!CFile::FlushToDisk(file)) {
+      IMG_delete_image(handle);
+      ShowMessageBox(IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+      ::DeleteFileA(file);
+      return;
+    }
     CString number;
     number.Format("%d", ++untitledCounter);
     AfxFormatString1(title, IDS_UNTITLED, number);

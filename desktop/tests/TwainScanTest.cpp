@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileDialog.h"
+#include "FlushLog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -103,6 +104,7 @@ TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
   ScannerUser user;
   user.button = kPressScan;
   user.start();
+  FlushLog flushes;
   EXPECT_TRUE(doc->DoScan());
   EXPECT_EQ(TheTwainSession().state, 1);
   EXPECT_EQ(KestSheetCount(), 0);
@@ -146,11 +148,20 @@ TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
   const auto saved = TempFolder::readFile(std::string(app.archivePath));
   EXPECT_EQ(count(saved, "Untitled 5"), 2);
   EXPECT_EQ(count(saved, "Untitled 6"), 0);
+  // Each page file was on the disk, whole, before an archive named it.
+  const std::string first(stack->GetPage(1)->path);
+  EXPECT_GE(flushes.lastFlushOf(first), 0);
+  EXPECT_LT(flushes.lastFlushOf(first), flushes.lastFlushOf(std::string(app.archivePath)));
   ASSERT_TRUE(doc->SaveModified());
   const auto closed = TempFolder::readFile(std::string(app.archivePath));
   EXPECT_EQ(count(closed, "Untitled 6"), 1);
   EXPECT_EQ(count(closed, "Untitled 7"), 1);
   EXPECT_EQ(pageFiles(desktopFolder()).size(), 3u);
+  for (const std::string& page : pageFiles(desktopFolder())) {
+    EXPECT_GE(flushes.lastFlushOf(page), 0) << page;
+    EXPECT_LT(flushes.lastFlushOf(page), flushes.lastFlushOf(std::string(app.archivePath))) << page;
+    EXPECT_EQ(flushes.flushedLength(page), TempFolder::readFile(page).size()) << page;
+  }
 }
 
 TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
