@@ -9,6 +9,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "KivView.h"
 #include "ScanLargeImageDlg.h"
 #include "TwainSession.h"
 #include "WaitCursor.h"
@@ -18,6 +19,21 @@ namespace {
 HWND mainWindow() {
   CWnd* main = KivApp()->m_pMainWnd;
   return main ? main->m_hWnd : nullptr;
+}
+
+// The scanner dialog is gone: as after the program's own dialogs, the main
+// window is active and the view holds the keyboard, whatever of the
+// program the user clicked meanwhile (the scanner dialog is modeless). Not
+// while a window of the program is modal, nor once the user went on to
+// another program.
+void giveBackToView() {
+  HWND main = mainWindow();
+  if (!main || !::IsWindowVisible(main) || !::IsWindowEnabled(main)) return;
+  HWND front = ::GetForegroundWindow();
+  if (front && ::GetWindowThreadProcessId(front, nullptr) != ::GetCurrentThreadId()) return;
+  if (front != main) ::SetForegroundWindow(main);
+  CWnd* view = KivApp()->GetActiveView();
+  ::SetFocus(view ? view->m_hWnd : main);
 }
 
 bool onDesktop(const CObList& desktop, const void* stack) {
@@ -88,6 +104,7 @@ void CKivDoc::OnNewScan() {
         break;
     }
   }
+  giveBackToView();
   if (scanRequester) {
     HWND requester = scanRequester;
     scanRequester = nullptr;

@@ -4,6 +4,7 @@
 // would, and the requests of another program sent by kivrequest.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -177,6 +178,74 @@ TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
   EXPECT_EQ(KestSheetCount(), 1);
   ASSERT_TRUE(doc->SaveModified());
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// A click of the user's in the middle of a rectangle of the window's
+// client area.
+void clickAt(HWND window, const RECT& area) {
+  POINT at = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// The scanner dialog is modeless: while it is up the user may click the
+// main window, here the application bar's third tab, which takes the
+// keyboard focus. The dialog's buttons are then pressed through their
+// message, which leaves the activation where the click put it. However the
+// dialog ends, the main window is active and the view has the focus
+// afterwards, as after the program's own dialogs; the keys went to the tab
+// instead.
+TEST_F(DesktopScan, ScannerDialogEndsWithTheMainWindowActiveAndTheViewFocused) {
+  const HWND view = frame->GetActiveView()->m_hWnd;
+  const HWND tabs = frame->applicationBar.tabs.m_hWnd;
+  ASSERT_TRUE(IsWindowVisible(tabs));
+  const struct {
+    const char* name;
+    WPARAM button;
+  } endings[] = {{"Scan", kPressScan}, {"Close", kPressClose}};
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    loadPaper(230, 230, 230);
+    ScannerUser user;
+    user.button = ending.button;
+    bool clicked = false;
+    user.beforePress = [&](HWND dialog) {
+      if (!clicked) {
+        // The dialog moved aside first, so that the tab shows.
+        RECT tabArea = {}, dialogArea = {};
+        GetWindowRect(tabs, &tabArea);
+        GetWindowRect(dialog, &dialogArea);
+        SetWindowPos(dialog, nullptr, tabArea.right + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT third = {};
+        SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+        clickAt(tabs, third);
+        clicked = true;
+      }
+      return GetFocus() == tabs;
+    };
+    user.start();
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(TheTwainSession().state, 1);
+    EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+    EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
+    EXPECT_EQ(doc->desktop.GetCount(), 1) << "stacks";
+    EXPECT_EQ(GetForegroundWindow(), frame->m_hWnd);
+    EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);
+    char focused[64] = "";
+    GetClassNameA(GetFocus(), focused, sizeof focused);
+    EXPECT_EQ(GetFocus(), view) << focused;
+    if (ending.button == kPressScan) {
+      RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      saveWindowShot(frame->m_hWnd, screenshotPath("kiv-focus-after-scan.bmp"));
+    }
+  }
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 
 // The scanner stops delivering lines once the first page's stack is on the
