@@ -142,6 +142,16 @@ void CFile::Rename(const char* oldName, const char* newName) {
   if (!MoveFileA(oldName, newName)) CFileException::ThrowOsError(GetLastError(), oldName);
 }
 
+BOOL CFile::FlushToDisk(const char* fileName) {
+  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const BOOL flushed = FlushFileBuffers(file);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);
+  return flushed;
+}
+
 BOOL CFile::MakeTemporaryBeside(const char* target, const char* prefix, char (&temporary)[MAX_PATH]) {
   const CString path(target);
   const int slash = path.ReverseFind('\\');
@@ -151,16 +161,7 @@ BOOL CFile::MakeTemporaryBeside(const char* target, const char* prefix, char (&t
 }
 
 BOOL CFile::ReplaceFlushed(const char* source, const char* target) {
-  HANDLE file = CreateFileA(source, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  const BOOL flushed = FlushFileBuffers(file);
-  const DWORD error = GetLastError();
-  CloseHandle(file);
-  if (!flushed) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return FlushToDisk(source) && MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void CFile::throwLastError() const {

@@ -53,6 +53,9 @@ class CFile : public CObject {
 
   static void Remove(const char* fileName);
   static void Rename(const char* oldName, const char* newName);
+  // Writes the data of a file that others wrote and closed through to the
+  // disk; FALSE (with the system's last error) when it cannot.
+  static BOOL FlushToDisk(const char* fileName);
   // Puts a finished temporary file in the place of target: its data is
   // flushed to the disk first and the rename is written through, so that
   // target holds either the old or the whole new contents. FALSE (with the

@@ -699,17 +699,8 @@ BOOL CKivDoc::ImportImagePage(const char* path, const char* title, int readOnly,
     return TRUE;
   }
   char target[MAX_PATH];
-  if (!KivApp()->MakeImageFileName(target)) {
-    IMG_delete_image(handle);
-    handle = kNoImage;
-    ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  int format = IMG_file_format(path);
-  if (format == 25 || format < 0) format = 1;
-  const int saved = IMG_save_file(handle, target, format);
+  const int saved = saveNewPageFile(handle, path, target);
   if (saved < 0) {
-    ::DeleteFileA(target);
     IMG_delete_image(handle);
     handle = kNoImage;
     ShowMessageBox(saved == -9 ? IDP_LOAD_DISK_FULL : IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
@@ -822,11 +813,8 @@ void CKivDoc::OnAcquireSamples() {
     page = new CImage(title, path, 1, 1, 1, handle);
   } else {
     char target[MAX_PATH];
-    int format = IMG_file_format(path);
-    if (format == 25 || format < 0) format = 1;
-    const int saved = app->MakeImageFileName(target) ? IMG_save_file(handle, target, format) : -4;
+    const int saved = saveNewPageFile(handle, path, target);
     if (saved < 0) {
-      ::DeleteFileA(target);
       IMG_delete_image(handle);
       ShowMessageBox(saved == -9 ? IDP_LOAD_DISK_FULL : IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
       return;
@@ -1072,12 +1060,13 @@ BOOL CKivDoc::SaveModified() {
 }
 
 BOOL CopyFileData(const char* from, const char* to) {
+  char temporary[MAX_PATH];
+  if (!CFile::MakeTemporaryBeside(to, "kiv", temporary)) return FALSE;
   HANDLE source = ::CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (source == INVALID_HANDLE_VALUE) return FALSE;
-  HANDLE target = ::CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE target = ::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   HGLOBAL buffer = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 65000);
   void* bytes = buffer ? ::GlobalLock(buffer) : nullptr;
-  bool ok = target != INVALID_HANDLE_VALUE && bytes;
+  bool ok = source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE && bytes;
   while (ok) {
     DWORD read = 0, written = 0;
     if (!::ReadFile(source, bytes, 65000, &read, nullptr)) ok = false;
@@ -1086,10 +1075,27 @@ BOOL CopyFileData(const char* from, const char* to) {
   }
   if (bytes) ::GlobalUnlock(buffer);
   if (buffer) ::GlobalFree(buffer);
-  ::CloseHandle(source);
+  if (source != INVALID_HANDLE_VALUE) ::CloseHandle(source);
   if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
-  if (!ok) ::DeleteFileA(to);
+  // The target is touched only by the replace, which leaves it whole.
+  ok = ok && CFile::ReplaceFlushed(temporary, to);
+  if (!ok) ::DeleteFileA(temporary);
   return ok;
+}
+
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]) {
+  int format = IMG_file_format(source);
+  if (format == 25 || format < 0) format = 1;
+  char temporary[MAX_PATH];
+  if (!KivApp()->MakeImageFileName(target) || !CFile::MakeTemporaryBeside(target, "img", temporary)) return -4;
+  // Empty, it would be taken for a file to add the image to.
+  ::DeleteFileA(temporary);
+  // Under its page name only once whole and on the disk: the archive that
+  // will name it is flushed too.
+  int saved = IMG_save_file(image, temporary, format);
+  if (saved >= 0 && !CFile::ReplaceFlushed(temporary, target)) saved = -4;
+  if (saved < 0) ::DeleteFileA(temporary);
+  return saved;
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)

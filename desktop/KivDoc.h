@@ -2,6 +2,8 @@
 // the folder tree, kept in the archive "_DESKTOP.KDT" of the Desktop
 // folder. It keeps the selection and runs the commands on it.
 #pragma once
+#include <functional>
+
 #include "ClassLib.h"
 #include "DocView.h"
 #include "FolderMgr.h"
@@ -211,5 +213,22 @@ extern const LoadFilterEntry loadFilterTable[8];
 // The backups of archives that could not be read, "_DESKTOP.BAK" and on.
 BOOL DesktopBackupExists();
 
-// Copies a file through a 65000-byte buffer; on failure the target goes.
+// Copies a file through a 65000-byte buffer into a new file beside the
+// target, which takes the target's place only once whole and on the disk:
+// a failure leaves the target as it was.
 BOOL CopyFileData(const char* from, const char* to);
+
+// A save dialog over filter, opened at row index (1-based) of count rows
+// whose extensions extensionOf gives; the chosen row (1-based) and the path
+// with the row's extension, or 0 when cancelled. The dialog appends the
+// chosen row's extension itself; a name that only got its extension after
+// the dialog's own overwrite question and names an existing file is asked
+// about again, and No brings the dialog back.
+DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
+                  const std::function<const char*(DWORD)>& extensionOf, CString& path);
+
+// A loaded image saved as a new page file of the Desktop folder, in the
+// format of the file it came from: written beside, flushed, then given the
+// first free page name in target. The image library's error (-4 when no
+// file could be made) on failure, and nothing is left behind.
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]);

@@ -3,13 +3,13 @@
 // file made a page of the desktop.
 #include <algorithm>
 
-#include "FileDialog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "KivView.h"
 #include "ScanLargeImageDlg.h"
 #include "TwainSession.h"
 #include "WaitCursor.h"
@@ -21,23 +21,34 @@ HWND mainWindow() {
   return main ? main->m_hWnd : nullptr;
 }
 
+// The scanner dialog is gone: as after the program's own dialogs, the main
+// window is active and the view holds the keyboard, whatever of the
+// program the user clicked meanwhile (the scanner dialog is modeless). Not
+// while a window of the program is modal, nor once the user went on to
+// another program.
+void giveBackToView() {
+  HWND main = mainWindow();
+  if (!main || !::IsWindowVisible(main) || !::IsWindowEnabled(main)) return;
+  HWND front = ::GetForegroundWindow();
+  if (front && ::GetWindowThreadProcessId(front, nullptr) != ::GetCurrentThreadId()) return;
+  if (front != main) ::SetForegroundWindow(main);
+  CWnd* view = KivApp()->GetActiveView();
+  ::SetFocus(view ? view->m_hWnd : main);
+}
+
 bool onDesktop(const CObList& desktop, const void* stack) {
   return stack && desktop.Find(const_cast<CObject*>(static_cast<const CObject*>(stack))) != nullptr;
 }
 
-// The user's file for a scan too large for memory; empty when cancelled.
+// The user's file for a scan too large for memory, asked for as Save Image
+// As asks with its bitmap row; empty when cancelled.
 CString askLargeScanPath() {
-  CString filter, title;
-  filter.LoadString(IDS_FILTER_BMP);
+  const ImageFormatEntry& bitmap = imageFormatTable[0];
+  CString filter;
+  filter.LoadString(bitmap.filterStringId);
   filter += "|";
-  title.LoadString(IDS_SAVE_IMAGE_AS);
-  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
-                     KivApp()->m_pMainWnd);
-  dialog.m_ofn.lpstrTitle = title;
-  if (dialog.DoModal() != IDOK) return CString();
-  CString path = dialog.GetPathName();
-  const CString name = path.Mid(path.ReverseFind('\\') + 1);
-  if (name.Find('.') < 0) path += ".bmp";
+  CString path;
+  if (!askSavePath(filter, IDS_SAVE_IMAGE_AS, 1, 1, [&](DWORD) { return bitmap.extension; }, path)) return CString();
   return path;
 }
 
@@ -93,6 +104,7 @@ void CKivDoc::OnNewScan() {
         break;
     }
   }
+  giveBackToView();
   if (scanRequester) {
     HWND requester = scanRequester;
     scanRequester = nullptr;
@@ -143,7 +155,9 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
         ::DeleteFileA(file);
         return;
       }
-      if (!::MoveFileA(file, chosen)) {
+      // Moved into place on the same disk, else copied; either way the
+      // user's old file gives way only to a whole new one on the disk.
+      if (!CFile::ReplaceFlushed(file, chosen)) {
         CWaitCursor wait;
         if (!CopyFileData(file, chosen)) {
           IMG_delete_image(handle);
@@ -169,6 +183,13 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
     }
   }
   if (normal) {
+    // The page's file is on the disk before an archive names it.
+    if (!CFile::FlushToDisk(file)) {
+      IMG_delete_image(handle);
+      ShowMessageBox(IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+      ::DeleteFileA(file);
+      return;
+    }
     CString number;
     number.Format("%d", ++untitledCounter);
     AfxFormatString1(title, IDS_UNTITLED, number);

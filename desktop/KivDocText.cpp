@@ -22,12 +22,8 @@ CString withExtension(const CString& path, const char* extension) {
   return path + "." + extension;
 }
 
-// A save dialog over filter, opened at row index (1-based) of count rows
-// whose extensions extensionOf gives; the chosen row (1-based) and the path
-// with the row's extension, or 0 when cancelled. The dialog appends the
-// chosen row's extension itself; a name that only got its extension after
-// the dialog's own overwrite question and names an existing file is asked
-// about again, and No brings the dialog back.
+}  // namespace
+
 DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
                   const std::function<const char*(DWORD)>& extensionOf, CString& path) {
   CString title;
@@ -50,8 +46,6 @@ DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
     index = chosen;
   }
 }
-
-}  // namespace
 
 void CKivDoc::startOcrEngine() {
   CKivApp* app = KivApp();

@@ -20,6 +20,12 @@ class DesktopScanFixture : public KivAppTest {
     KivAppTest::SetUp();
     ASSERT_TRUE(CKivApp::RegisterMainWndClass(GetModuleHandleA(nullptr)));
     settingsScope = std::make_unique<ScanSettingsScope>(work.path(), 1);
+    // The program's pictures, so that the frame shows its bars and desk.
+    pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+    ASSERT_NE(pictures, nullptr);
+    app.bitmapLibrary = pictures;
+    app.background.Attach(app.LoadBitmapResource("BACK", nullptr));
+    app.WriteProfileInt("General", "KIVSplashTimeout", -1);
     doc = std::make_unique<CKivDoc>();
     frame = openMainFrame(app, doc.get());
     ASSERT_NE(frame, nullptr);
@@ -30,6 +36,9 @@ class DesktopScanFixture : public KivAppTest {
     app.m_pMainWnd = nullptr;
     doc.reset();
     settingsScope.reset();
+    app.background.DeleteObject();
+    app.bitmapLibrary = nullptr;
+    if (pictures) FreeLibrary(pictures);
     KivAppTest::TearDown();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -45,4 +54,5 @@ class DesktopScanFixture : public KivAppTest {
   std::unique_ptr<CKivDoc> doc;
   CMainFrame* frame = nullptr;
   std::unique_ptr<ScanSettingsScope> settingsScope;
+  HINSTANCE pictures = nullptr;
 };

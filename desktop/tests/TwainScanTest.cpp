@@ -4,6 +4,7 @@
 // would, and the requests of another program sent by kivrequest.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "FileDialog.h"
+#include "FlushLog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -103,6 +105,7 @@ TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
   ScannerUser user;
   user.button = kPressScan;
   user.start();
+  FlushLog flushes;
   EXPECT_TRUE(doc->DoScan());
   EXPECT_EQ(TheTwainSession().state, 1);
   EXPECT_EQ(KestSheetCount(), 0);
@@ -146,11 +149,20 @@ TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
   const auto saved = TempFolder::readFile(std::string(app.archivePath));
   EXPECT_EQ(count(saved, "Untitled 5"), 2);
   EXPECT_EQ(count(saved, "Untitled 6"), 0);
+  // Each page file was on the disk, whole, before an archive named it.
+  const std::string first(stack->GetPage(1)->path);
+  EXPECT_GE(flushes.lastFlushOf(first), 0);
+  EXPECT_LT(flushes.lastFlushOf(first), flushes.lastFlushOf(std::string(app.archivePath)));
   ASSERT_TRUE(doc->SaveModified());
   const auto closed = TempFolder::readFile(std::string(app.archivePath));
   EXPECT_EQ(count(closed, "Untitled 6"), 1);
   EXPECT_EQ(count(closed, "Untitled 7"), 1);
   EXPECT_EQ(pageFiles(desktopFolder()).size(), 3u);
+  for (const std::string& page : pageFiles(desktopFolder())) {
+    EXPECT_GE(flushes.lastFlushOf(page), 0) << page;
+    EXPECT_LT(flushes.lastFlushOf(page), flushes.lastFlushOf(std::string(app.archivePath))) << page;
+    EXPECT_EQ(flushes.flushedLength(page), TempFolder::readFile(page).size()) << page;
+  }
 }
 
 TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
@@ -166,6 +178,74 @@ TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
   EXPECT_EQ(KestSheetCount(), 1);
   ASSERT_TRUE(doc->SaveModified());
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// A click of the user's in the middle of a rectangle of the window's
+// client area.
+void clickAt(HWND window, const RECT& area) {
+  POINT at = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// The scanner dialog is modeless: while it is up the user may click the
+// main window, here the application bar's third tab, which takes the
+// keyboard focus. The dialog's buttons are then pressed through their
+// message, which leaves the activation where the click put it. However the
+// dialog ends, the main window is active and the view has the focus
+// afterwards, as after the program's own dialogs; the keys went to the tab
+// instead.
+TEST_F(DesktopScan, ScannerDialogEndsWithTheMainWindowActiveAndTheViewFocused) {
+  const HWND view = frame->GetActiveView()->m_hWnd;
+  const HWND tabs = frame->applicationBar.tabs.m_hWnd;
+  ASSERT_TRUE(IsWindowVisible(tabs));
+  const struct {
+    const char* name;
+    WPARAM button;
+  } endings[] = {{"Scan", kPressScan}, {"Close", kPressClose}};
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    loadPaper(230, 230, 230);
+    ScannerUser user;
+    user.button = ending.button;
+    bool clicked = false;
+    user.beforePress = [&](HWND dialog) {
+      if (!clicked) {
+        // The dialog moved aside first, so that the tab shows.
+        RECT tabArea = {}, dialogArea = {};
+        GetWindowRect(tabs, &tabArea);
+        GetWindowRect(dialog, &dialogArea);
+        SetWindowPos(dialog, nullptr, tabArea.right + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT third = {};
+        SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+        clickAt(tabs, third);
+        clicked = true;
+      }
+      return GetFocus() == tabs;
+    };
+    user.start();
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(TheTwainSession().state, 1);
+    EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+    EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
+    EXPECT_EQ(doc->desktop.GetCount(), 1) << "stacks";
+    EXPECT_EQ(GetForegroundWindow(), frame->m_hWnd);
+    EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);
+    char focused[64] = "";
+    GetClassNameA(GetFocus(), focused, sizeof focused);
+    EXPECT_EQ(GetFocus(), view) << focused;
+    if (ending.button == kPressScan) {
+      RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      saveWindowShot(frame->m_hWnd, screenshotPath("kiv-focus-after-scan.bmp"));
+    }
+  }
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 
 // The scanner stops delivering lines once the first page's stack is on the
@@ -310,9 +390,14 @@ class LargeScan : public DesktopScan {
     DesktopScan::SetUp();
     settings = imageLibrarySettings();
     WritePrivateProfileStringA("Memory", "Limit", "40000", settings.c_str());
+    // The user types the next of `typed` each time the dialog shows, and
+    // cancels it once they are used up.
     previousDialog = SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
       dialogTitle = ofn.lpstrTitle ? ofn.lpstrTitle : "";
-      std::strcpy(ofn.lpstrFile, (folder.path() + "\\big").c_str());
+      defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
+      const size_t shown = dialogs++;
+      if (shown >= typed.size()) return FALSE;
+      std::strcpy(ofn.lpstrFile, folder.file(typed[shown]).c_str());
       return TRUE;
     });
   }
@@ -332,7 +417,20 @@ class LargeScan : public DesktopScan {
     EXPECT_TRUE(user.largeSeen);
     return completed;
   }
-  std::string settings, dialogTitle;
+  // The *.tmp files left in the test's folder.
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do files.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+  }
+  std::string settings, dialogTitle, defaultExtension;
+  std::vector<std::string> typed = {"big"};
+  size_t dialogs = 0;
   FileDialogHandler previousDialog;
 };
 
@@ -362,6 +460,41 @@ TEST_F(LargeScan, SavedScanIsMovedAndLinkedReadOnly) {
   EXPECT_EQ(header.biWidth, 200);
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
   EXPECT_EQ(doc->untitledCounter, 0);
+}
+
+// Typed without its extension, the name is asked about once it got one and
+// names a file; No brings the dialog back, and cancelling it then keeps the
+// user's file and drops the scan.
+TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  TempFolder::writeFile(folder.file("big.bmp"), old);
+  answer = IDNO;
+  scan(0);
+  EXPECT_EQ(dialogs, 2u);
+  EXPECT_EQ(defaultExtension, "bmp");
+  EXPECT_EQ(boxes, std::vector<std::string>{folder.file("big.bmp") + " already exists.\nDo you want to replace it?"});
+  EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// Replacing a file that another program holds open fails: the user's file
+// stays as it was, byte for byte, and nothing is left beside it.
+TEST_F(LargeScan, FailedSaveOverAnExistingFileKeepsItWhole) {
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  TempFolder::writeFile(folder.file("big.bmp"), old);
+  HANDLE viewer = CreateFileA(folder.file("big.bmp").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  answer = IDYES;
+  scan(0);
+  CloseHandle(viewer);
+  EXPECT_EQ(boxes, (std::vector<std::string>{folder.file("big.bmp") + " already exists.\nDo you want to replace it?",
+                                             "Could not save to the disk."}));
+  EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
+  EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
 TEST_F(LargeScan, CancelDeletesTheScanAndAddsNothing) {
