@@ -102,6 +102,27 @@ class DesktopView : public KivFrameTest {
     SendMessageA(frame->GetStatusBar(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     return text;
   }
+  // The frame over the program's own desk picture, kept on top so that a
+  // screenshot of the screen shows it; closeDeskFrame ends it.
+  HINSTANCE openDeskFrame() {
+    HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+    if (!pictures) return nullptr;
+    app.bitmapLibrary = pictures;
+    HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+    if (back) app.background.Attach(back);
+    openFrame();
+    ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return back ? pictures : nullptr;
+  }
+  void closeDeskFrame(HINSTANCE pictures) {
+    // Tests beside this one point the mouse at windows of their own.
+    ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    frame->DestroyWindow();
+    frame = nullptr;
+    app.background.DeleteObject();
+    app.bitmapLibrary = nullptr;
+    FreeLibrary(pictures);
+  }
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
     for (POSITION pos = doc->desktop.GetHeadPosition(); pos;)

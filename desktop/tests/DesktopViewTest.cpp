@@ -439,14 +439,8 @@ TEST_F(DesktopView, SplashShowsTheStartPictureUntilItsTimerOrAClick) {
 }
 
 TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
-  HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  HINSTANCE pictures = openDeskFrame();
   ASSERT_NE(pictures, nullptr);
-  app.bitmapLibrary = pictures;
-  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
-  ASSERT_NE(back, nullptr);
-  app.background.Attach(back);
-  openFrame();
-  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const COLORREF inks[] = {RGB(20, 60, 140), RGB(160, 30, 30), RGB(20, 120, 60), RGB(40, 40, 40)};
   for (int i = 0; i < 12; ++i) {
     const std::string path = folder.file("page" + std::to_string(i) + ".bmp");
@@ -467,13 +461,7 @@ TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
   frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   pumpUntil([] { return false; }, 300);
   EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-desktop.bmp")));
-  // Tests beside this one point the mouse at windows of their own.
-  ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  frame->DestroyWindow();
-  frame = nullptr;
-  app.background.DeleteObject();
-  app.bitmapLibrary = nullptr;
-  FreeLibrary(pictures);
+  closeDeskFrame(pictures);
 }
 
 // A white 32-bit canvas of a card's size, top-down.
@@ -535,14 +523,8 @@ TEST_F(DesktopView, CardTitlesShowTheDotsOfCapitalUmlauts) {
 }
 
 TEST_F(DesktopView, ScreenshotOfCardsWithAccentedTitles) {
-  HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  HINSTANCE pictures = openDeskFrame();
   ASSERT_NE(pictures, nullptr);
-  app.bitmapLibrary = pictures;
-  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
-  ASSERT_NE(back, nullptr);
-  app.background.Attach(back);
-  openFrame();
-  ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const char* titles[] = {"\xC4RZTE", "\xD6lbilder", "\xDC" "BERSEE", "Caf\xE9 \xC9T\xC9"};
   for (int i = 0; i < 4; ++i) {
     const std::string path = folder.file("card" + std::to_string(i) + ".bmp");
@@ -558,13 +540,7 @@ TEST_F(DesktopView, ScreenshotOfCardsWithAccentedTitles) {
   UnionRect(&area, &first, &last);
   InflateRect(&area, 4, 4);
   EXPECT_TRUE(saveScreenArea(area, screenshotPath("kiv-accented-titles.bmp")));
-  // Tests beside this one point the mouse at windows of their own.
-  ::SetWindowPos(frame->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  frame->DestroyWindow();
-  frame = nullptr;
-  app.background.DeleteObject();
-  app.bitmapLibrary = nullptr;
-  FreeLibrary(pictures);
+  closeDeskFrame(pictures);
 }
 
 }  // namespace
