@@ -32,3 +32,9 @@ WORD DialogPreviewResolution() { return scannerDialogHooks.previewResolution ? s
 void DialogScanStartFailed() {
   if (scannerDialogHooks.scanStartFailed) scannerDialogHooks.scanStartFailed();
 }
+DialogBusyScope::DialogBusyScope() {
+  if (scannerDialogHooks.beginBusy) scannerDialogHooks.beginBusy();
+}
+DialogBusyScope::~DialogBusyScope() {
+  if (scannerDialogHooks.endBusy) scannerDialogHooks.endBusy();
+}
