@@ -80,10 +80,12 @@ TW_UINT16 OpenSource(DsEntryArgs* args) {
   return TWRC_SUCCESS;
 }
 
+// The engine refuses while its dialog waits; the source then stays open,
+// with its application, for a close once the wait is over.
 TW_UINT16 CloseSource() {
+  if (CallIdentityMsg(MSG_CLOSEDS) != 0) return fail(TWCC_SEQERROR);
   appIdentity.Id = 0;
   sourceState = STATE_3;
-  if (CallIdentityMsg(MSG_CLOSEDS) != 0) return fail(TWCC_SEQERROR);
   uiWindow = nullptr;
   return TWRC_SUCCESS;
 }

@@ -90,6 +90,10 @@ extern "C" TW_UINT16 WINAPI TW_IdentityMsg(TW_IDENTITY* source, TW_UINT16 msg, T
         }
         return TWRC_SUCCESS;
       case MSG_CLOSEDS:
+        // The dialog waits (for the scanner or a sheet, or on the message
+        // about it) further up this thread's stack and is used again when
+        // the wait returns: it cannot go now.
+        if (DialogIsBusy()) return TWRC_FAILURE;
         EndDriverScan();
         destroyDialog();
         EndScanCleanup();

@@ -27,6 +27,7 @@ struct ScannerDialogHooks {
   // until the last end.
   void (*beginBusy)();
   void (*endBusy)();
+  BOOL (*isBusy)();
 };
 
 extern ScannerDialogHooks scannerDialogHooks;
@@ -47,6 +48,7 @@ void DialogGiveFocus();
 BOOL DialogPrepareNextPage();
 WORD DialogPreviewResolution();
 void DialogScanStartFailed();
+BOOL DialogIsBusy();
 
 // The dialog, when there is one, busy for the life of the object.
 class DialogBusyScope {

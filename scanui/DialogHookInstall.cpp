@@ -62,6 +62,7 @@ void InstallScannerDialog() {
   scannerDialogHooks.endBusy = [] {
     if (theScannerDialog) theScannerDialog->EndBusy();
   };
+  scannerDialogHooks.isBusy = []() -> BOOL { return theScannerDialog ? theScannerDialog->IsBusy() : FALSE; };
   scannerDialogHooks.previewResolution = []() -> WORD {
     return theScannerDialog ? theScannerDialog->GetPreviewResolution() : 50;
   };

@@ -25,9 +25,9 @@ class CScannerDialog::WaitScope {
  public:
   explicit WaitScope(CScannerDialog& d) : dialog(d) { d.BeginBusy(); }
   ~WaitScope() {
-    // Only the source's close destroys the dialog, and the source refuses
-    // a close while one of the application's calls runs in it; should the
-    // dialog have gone all the same, there is nothing left to end.
+    // Only the source's close destroys the dialog, and it is refused while
+    // the dialog is busy; should the dialog have gone all the same, there
+    // is nothing left to end.
     if (theScannerDialog == &dialog) dialog.EndBusy();
   }
   WaitScope(const WaitScope&) = delete;

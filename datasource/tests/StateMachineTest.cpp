@@ -144,6 +144,19 @@ TEST_F(DataSourceTest, OpenKeepsIdentitiesAndCloseForgetsTheApplication) {
   EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS);
   EXPECT_EQ(sourceState, STATE_4);
   EXPECT_EQ(status(), TWCC_MAXCONNECTIONS);
+
+  // A close the engine refuses (its dialog waits) leaves the source open,
+  // with its application, for a close once the wait is over.
+  config.closeResult = 1;
+  enterState(STATE_5);
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(status(), TWCC_SEQERROR);
+  EXPECT_EQ(sourceState, STATE_5);
+  EXPECT_EQ(appIdentity.Id, app.Id);
+  config.closeResult = 0;
+  reconfigure();
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_EQ(sourceState, STATE_3);
 }
 
 TEST_F(DataSourceTest, EnableShowsTheDialogOrStartsTheScan) {

@@ -316,6 +316,29 @@ TEST_F(ScannerDialogTest, WhileAScanStartsScanAndPreviewWaitAndACloseComesAfter)
   EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
 }
 
+// The source's close, asked for from a message the application gets while
+// the out-of-paper message shows, is refused: the dialog that waits on the
+// message is used again once it is dismissed. Afterwards the close goes
+// through.
+TEST_F(ScannerDialogTest, TheSourcesCloseIsRefusedWhileTheDialogWaits) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  TW_UINT16 closedMeanwhile = 0xFFFF;
+  SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back({box.owner, box.text, box.caption, box.style, box.sound});
+    closedMeanwhile = TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    return IDOK;
+  });
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(closedMeanwhile, TWRC_FAILURE);
+  EXPECT_TRUE(::IsWindow(dialog));
+  EXPECT_TRUE(sessionOpen);
+  EXPECT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_FALSE(::IsWindow(dialog));
+}
+
 // The message box that shows meanwhile, found among the thread's windows.
 struct BoxSeen {
   HWND dialog;
