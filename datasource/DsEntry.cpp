@@ -80,10 +80,12 @@ TW_UINT16 OpenSource(DsEntryArgs* args) {
   return TWRC_SUCCESS;
 }
 
+// The engine refuses while its dialog waits; the source then stays open,
+// with its application, for a close once the wait is over.
 TW_UINT16 CloseSource() {
+  if (CallIdentityMsg(MSG_CLOSEDS) != 0) return fail(TWCC_SEQERROR);
   appIdentity.Id = 0;
   sourceState = STATE_3;
-  if (CallIdentityMsg(MSG_CLOSEDS) != 0) return fail(TWCC_SEQERROR);
   uiWindow = nullptr;
   return TWRC_SUCCESS;
 }
@@ -121,9 +123,38 @@ TW_UINT16 transfer(DsEntryArgs* args, TW_UINT16 mode) {
   return result;
 }
 
+// The application's calls running in the source. A call made while another
+// runs comes from a message that the scanner dialog dispatched meanwhile
+// (while it waits for the scanner before the next page, or shows a
+// transfer's progress).
+int callsRunning = 0;
+
+class RunningCall {
+ public:
+  RunningCall() { ++callsRunning; }
+  ~RunningCall() { --callsRunning; }
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+};
+
+// The triplets that open, enable, disable or close the source, end or count
+// its transfers, or transfer.
+bool movesState(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
+  if (dg == DG_IMAGE) return dat == DAT_IMAGEMEMXFER || dat == DAT_IMAGEFILEXFER || dat == DAT_IMAGENATIVEXFER;
+  if (dg != DG_CONTROL) return false;
+  return (dat == DAT_IDENTITY && msg != MSG_GET) || dat == DAT_USERINTERFACE || dat == DAT_PENDINGXFERS;
+}
+
 TW_UINT16 runTriplet(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   if (appIdentity.Id != 0 && (!origin || origin->Id != appIdentity.Id)) return TWRC_FAILURE;
   if (msg == MSG_PROCESSEVENT) return data ? TWRC_NOTDSEVENT : fail(TWCC_BADVALUE);
+  // Until the running call returns, the application does not know the state
+  // it leaves the source in, and the engine works on under it: a nested
+  // call that would change the state (a close would destroy the dialog
+  // that waits) is out of sequence. The application makes it again once
+  // its call has returned.
+  if (callsRunning > 0 && movesState(dg, dat, msg)) return fail(TWCC_SEQERROR);
+  const RunningCall running;
   DsEntryArgs args{origin, dg, dat, msg, data};
   if (dg == DG_CONTROL) return DispatchTriplet(controlTable, &args);
   if (dg == DG_IMAGE) return DispatchTriplet(imageTable, &args);

@@ -90,6 +90,10 @@ extern "C" TW_UINT16 WINAPI TW_IdentityMsg(TW_IDENTITY* source, TW_UINT16 msg, T
         }
         return TWRC_SUCCESS;
       case MSG_CLOSEDS:
+        // The dialog waits (for the scanner or a sheet, or on the message
+        // about it) further up this thread's stack and is used again when
+        // the wait returns: it cannot go now.
+        if (DialogIsBusy()) return TWRC_FAILURE;
         EndDriverScan();
         destroyDialog();
         EndScanCleanup();
@@ -252,14 +256,18 @@ extern "C" TW_UINT16 WINAPI TW_PendingXferMsg(TW_UINT16 msg, TW_UINT16* pending)
         EndScanCleanup();
         return TWRC_SUCCESS;
       case MSG_GET:
-      case MSG_ENDXFER:
+      case MSG_ENDXFER: {
         if (userInterfaceShown) DialogGiveFocus();
+        // The next page's preparation waits for the scanner, its start for
+        // a sheet: the dialog is busy until both are over.
+        DialogBusyScope busy;
         if (currentSettings && (IsNextSheetPending() || (GetScannerDialogWindow() && DialogPrepareNextPage()))) {
           count = 0xFFFF;
           PrepareScan(ownerWindow, SCAN_FINAL);
         }
         if (pending) *pending = count;
         return TWRC_SUCCESS;
+      }
       default:
         return TWRC_SUCCESS;
     }

@@ -32,3 +32,10 @@ WORD DialogPreviewResolution() { return scannerDialogHooks.previewResolution ? s
 void DialogScanStartFailed() {
   if (scannerDialogHooks.scanStartFailed) scannerDialogHooks.scanStartFailed();
 }
+BOOL DialogIsBusy() { return scannerDialogHooks.isBusy ? scannerDialogHooks.isBusy() : FALSE; }
+DialogBusyScope::DialogBusyScope() {
+  if (scannerDialogHooks.beginBusy) scannerDialogHooks.beginBusy();
+}
+DialogBusyScope::~DialogBusyScope() {
+  if (scannerDialogHooks.endBusy) scannerDialogHooks.endBusy();
+}

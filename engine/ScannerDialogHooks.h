@@ -1,8 +1,8 @@
 // The few places where the engine reaches into the scanner dialog: the
 // counter, the end of a transfer, the batch of checked jobs, the preview
-// resolution, and the dialog's creation for an enable with the user
-// interface. The dialog fills scannerDialogHooks when it exists; until then
-// every call below does nothing (or answers "no dialog").
+// resolution, its busy state, and the dialog's creation for an enable with
+// the user interface. The dialog fills scannerDialogHooks when it exists;
+// until then every call below does nothing (or answers "no dialog").
 #pragma once
 #include <windows.h>
 
@@ -22,6 +22,12 @@ struct ScannerDialogHooks {
   // blind to input while the driver waited (for a sheet, up to its paper
   // time-out) and may take what was queued meanwhile.
   void (*scanStartFailed)();
+  // The dialog shows itself busy from begin to end (nested pairs count):
+  // the wait cursor, Scan and Preview greyed and refused, and a Close kept
+  // until the last end.
+  void (*beginBusy)();
+  void (*endBusy)();
+  BOOL (*isBusy)();
 };
 
 extern ScannerDialogHooks scannerDialogHooks;
@@ -42,3 +48,13 @@ void DialogGiveFocus();
 BOOL DialogPrepareNextPage();
 WORD DialogPreviewResolution();
 void DialogScanStartFailed();
+BOOL DialogIsBusy();
+
+// The dialog, when there is one, busy for the life of the object.
+class DialogBusyScope {
+ public:
+  DialogBusyScope();
+  ~DialogBusyScope();
+  DialogBusyScope(const DialogBusyScope&) = delete;
+  DialogBusyScope& operator=(const DialogBusyScope&) = delete;
+};

@@ -1,6 +1,7 @@
 // The engine reaches the scanner dialog through its hooks: creation for an
 // enable with the user interface, showing and hiding, destruction at the
-// source's close, the counter during transfers and the batch of jobs.
+// source's close, the counter during transfers, the batch of jobs and the
+// busy state while the batch's next page is prepared.
 #include "Counter.h"
 #include "ScannerDialog.h"
 #include "ScannerDialogHooks.h"
@@ -55,6 +56,13 @@ void InstallScannerDialog() {
   scannerDialogHooks.scanStartFailed = [] {
     if (theScannerDialog) theScannerDialog->TakeClicksOfWait();
   };
+  scannerDialogHooks.beginBusy = [] {
+    if (theScannerDialog) theScannerDialog->BeginBusy();
+  };
+  scannerDialogHooks.endBusy = [] {
+    if (theScannerDialog) theScannerDialog->EndBusy();
+  };
+  scannerDialogHooks.isBusy = []() -> BOOL { return theScannerDialog ? theScannerDialog->IsBusy() : FALSE; };
   scannerDialogHooks.previewResolution = []() -> WORD {
     return theScannerDialog ? theScannerDialog->GetPreviewResolution() : 50;
   };

@@ -38,7 +38,8 @@ CFunButton::CFunButton(const RECT& rect, CWnd* parent, UINT normal)
       helpId(0),
       helpTimer(0),
       isPressed(FALSE),
-      greyed(FALSE) {
+      greyed(FALSE),
+      pressedGreyed(FALSE) {
   HCURSOR cursor = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_FUNBUTTON_CURSOR));
   const char* className = AfxRegisterWndClass(CS_OWNDC | CS_HREDRAW | CS_VREDRAW, cursor);
   if (className)
@@ -113,6 +114,7 @@ void CFunButton::OnMouseMove(UINT, CPoint point) {
 void CFunButton::OnLButtonDown(UINT, CPoint point) {
   Default();
   isPressed = TRUE;
+  pressedGreyed = greyed;
   stopHelp();
   savedBitmap = currentBitmap;
   const int area = areaAt(point);
@@ -122,7 +124,8 @@ void CFunButton::OnLButtonDown(UINT, CPoint point) {
 
 void CFunButton::OnLButtonUp(UINT, CPoint point) {
   const int area = areaAt(point);
-  const WPARAM code = area < AREAS ? kAreaCodes[area] : FUNBUTTON_NONE;
+  const bool refused = pressedGreyed && (area == SCAN || area == PREVIEW);
+  const WPARAM code = area < AREAS && !refused ? kAreaCodes[area] : FUNBUTTON_NONE;
   HWND self = m_hWnd;
   ::SendMessageA(::GetParent(self), WM_FUNBUTTON, code, 0);
   // The parent may have destroyed this button while it handled the click.
@@ -133,6 +136,7 @@ void CFunButton::OnLButtonUp(UINT, CPoint point) {
   }
   Default();
   isPressed = FALSE;
+  pressedGreyed = FALSE;
 }
 
 void CFunButton::OnTimer(UINT_PTR id) {

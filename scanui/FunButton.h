@@ -26,8 +26,9 @@ class CFunButton : public CWnd {
   void SetPreviewBitmaps(UINT pressedId, UINT hoverId);
   void SetCloseBitmaps(UINT pressedId, UINT hoverId);
 
-  // While a scan starts the Scan and Preview areas are drawn greyed; the
-  // change is painted at once, since the driver's wait paints nothing.
+  // While the dialog is busy the Scan and Preview areas are drawn greyed
+  // (the change is painted at once, since the driver's wait paints
+  // nothing), and a press that began on them then starts nothing.
   void GreyScanAndPreview(BOOL grey);
 
   UINT CurrentBitmap() const { return currentBitmap; }
@@ -60,6 +61,7 @@ class CFunButton : public CWnd {
   UINT_PTR helpTimer;
   BOOL isPressed;
   BOOL greyed;
+  BOOL pressedGreyed;  // the press began while greyed
 
   static BubbleWnd* helpBubble;
   static BOOL mouseCaptured;

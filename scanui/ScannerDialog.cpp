@@ -280,7 +280,7 @@ BOOL CScannerDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CScannerDialog::OnClose() {
-  if (waiting) {
+  if (IsBusy()) {
     closeRequested = TRUE;
     return;
   }
@@ -288,7 +288,7 @@ void CScannerDialog::OnClose() {
 }
 
 BOOL CScannerDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
-  if (!waiting) return CSkinDialog::OnSetCursor(wnd, hitTest, message);
+  if (!IsBusy()) return CSkinDialog::OnSetCursor(wnd, hitTest, message);
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   return TRUE;
 }

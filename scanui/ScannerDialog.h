@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "CheckBitmapButton.h"
 #include "Gdi.h"
@@ -17,6 +18,7 @@
 #include "ScanWindowLinks.h"
 #include "SkinDialog.h"
 #include "ToolWindow.h"
+#include "WaitCursor.h"
 
 class CJobFile;
 class CFunButton;
@@ -73,9 +75,21 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   int GetShadowChannel();
   void RefreshLevelWindows();
   void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
-  // A scan start failed after the driver's wait: the clicks on the
-  // Preview/Scan/Close button queued meanwhile are acted upon now, before
-  // the message about it disables the dialog and so throws them away.
+  // While a scan or prescan starts (the driver may wait for a sheet), while
+  // a batch waits for the scanner and while the application's end of a
+  // transfer prepares and starts the next page: the wait cursor shows, Scan
+  // and Preview are greyed and refused, and a Close is kept until the wait
+  // is over, so that nothing dispatched meanwhile starts or ends a scan
+  // under it. Nested pairs count; the last end first takes the clicks
+  // queued meanwhile, then carries out a kept Close.
+  void BeginBusy();
+  void EndBusy();
+  BOOL IsBusy() const { return busyDepth > 0; }
+  // The dialog's mouse input queued while the driver waited (when nothing
+  // is dispatched) is handled now, while the dialog is still busy: before
+  // the message about a failed start disables the dialog and so throws it
+  // away, or before the wait ends and a Scan queued meanwhile would end the
+  // scan just started.
   void TakeClicksOfWait();
   void OnPointPicked() {}
   void OnTransferDone() {}
@@ -133,13 +147,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   DECLARE_MESSAGE_MAP()
 
  private:
-  // While a scan or prescan starts (the driver may wait for a sheet) and
-  // while a batch waits for the scanner: the wait cursor shows, Scan and
-  // Preview are refused and a Close is kept until the wait is over, so that
-  // nothing dispatched meanwhile starts or ends a scan under it.
   class WaitScope;
-  BOOL waiting = FALSE;
+  int busyDepth = 0;
   BOOL closeRequested = FALSE;
+  std::optional<CWaitCursor> waitCursor;
 
   void LayoutControls();
   void RestorePreviewTool();

@@ -23,49 +23,74 @@ const DWORD kScannerReadyWait = 15000;
 
 class CScannerDialog::WaitScope {
  public:
-  explicit WaitScope(CScannerDialog& d) : dialog(d), outermost(!d.waiting) {
-    d.waiting = TRUE;
-    // Painted now: nothing is painted while the driver waits.
-    if (outermost && theFunButton) theFunButton->GreyScanAndPreview(TRUE);
-  }
+  explicit WaitScope(CScannerDialog& d) : dialog(d) { d.BeginBusy(); }
   ~WaitScope() {
-    // The source may have been closed by the application meanwhile.
-    if (!outermost || theScannerDialog != &dialog) return;
-    dialog.waiting = FALSE;
-    if (theFunButton) theFunButton->GreyScanAndPreview(FALSE);
-    if (dialog.closeRequested) {
-      dialog.closeRequested = FALSE;
-      NotifyDataSource(0);
-    }
+    // Only the source's close destroys the dialog, and it is refused while
+    // the dialog is busy; should the dialog have gone all the same, there
+    // is nothing left to end.
+    if (theScannerDialog == &dialog) dialog.EndBusy();
   }
   WaitScope(const WaitScope&) = delete;
   WaitScope& operator=(const WaitScope&) = delete;
 
  private:
   CScannerDialog& dialog;
-  BOOL outermost;
-  CWaitCursor cursor;
 };
 
+void CScannerDialog::BeginBusy() {
+  if (busyDepth++ > 0) return;
+  waitCursor.emplace();
+  // Painted now: nothing is painted while the driver waits.
+  if (theFunButton) theFunButton->GreyScanAndPreview(TRUE);
+}
+
+void CScannerDialog::EndBusy() {
+  if (busyDepth == 0) return;
+  if (busyDepth == 1) {
+    TakeClicksOfWait();
+    if (theScannerDialog != this) return;
+  }
+  if (--busyDepth > 0) return;
+  waitCursor.reset();
+  if (theFunButton) theFunButton->GreyScanAndPreview(FALSE);
+  if (closeRequested) {
+    closeRequested = FALSE;
+    NotifyDataSource(0);
+  }
+}
+
+namespace {
+
+bool isMouseMessage(UINT message) {
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+}  // namespace
+
 void CScannerDialog::TakeClicksOfWait() {
-  if (!waiting || !theFunButton || !theFunButton->m_hWnd) return;
-  const HWND button = theFunButton->m_hWnd;
-  // The button's own mouse messages are handled (its Scan and Preview are
-  // refused while waiting, a Close is kept); pointer moves elsewhere are
-  // dropped; anything else stays queued, and so does all that follows it.
+  if (!IsBusy() || !m_hWnd) return;
+  const HWND dialog = m_hWnd;
+  // The mouse input of the dialog and its controls is handled in the order
+  // it came (the Preview/Scan/Close button refuses Scan and Preview and
+  // keeps a Close, and so does the caption's close box); pointer moves
+  // elsewhere are dropped; any other input stays queued, and so does all
+  // that follows it.
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
-    if (msg.hwnd != button && msg.message != WM_MOUSEMOVE) break;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT)) {
+    const bool ours = msg.hwnd == dialog || ::IsChild(dialog, msg.hwnd);
+    const bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+    if (!isMouseMessage(msg.message) || (!ours && !move)) break;
     // The first of its kind is the one just seen, the first of them all.
     const UINT message = msg.message;
-    if (!::PeekMessageA(&msg, nullptr, message, message, PM_REMOVE)) break;
-    if (msg.hwnd == button) ::DispatchMessageA(&msg);
-    if (theScannerDialog != this || !::IsWindow(button)) return;
+    if (!::PeekMessageA(&msg, nullptr, message, message, PM_REMOVE | PM_QS_INPUT)) break;
+    if (ours) ::DispatchMessageA(&msg);
+    if (theScannerDialog != this) return;
   }
 }
 
 void CScannerDialog::OnScan() {
-  if (waiting) return;
+  if (IsBusy()) return;
   {
     WaitScope wait(*this);
     batchPageCount = 0;
@@ -92,13 +117,15 @@ int CScannerDialog::PrepareNextPage() {
     // start reports what is wrong.
     const DWORD start = ::GetTickCount();
     while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) PumpMessages();
+    // A Close clicked meanwhile ends the batch: no further sheet is fed.
+    if (closeRequested) return 0;
   }
   ++batchPageCount;
   return 1;
 }
 
 void CScannerDialog::OnPreview() {
-  if (waiting) return;
+  if (IsBusy()) return;
   WaitScope wait(*this);
   preview->SaveRecord();
   RECT area = {0, 0, 0, 0};

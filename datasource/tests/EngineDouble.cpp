@@ -92,6 +92,7 @@ TW_UINT16 WINAPI TW_SetParameter(TwainParamBlock**, TW_UINT16 capability) {
 }
 
 TW_UINT16 WINAPI TW_PendingXferMsg(TW_UINT16 msg, TW_UINT16* pending) {
+  if (config.meanwhile) config.meanwhile();
   ++calls.pendingXfer;
   calls.lastPendingMsg = msg;
   *pending = msg == MSG_RESET ? 0 : config.pendingCount;
@@ -130,6 +131,7 @@ TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info) {
 }
 
 TW_UINT16 WINAPI TW_ImageXferMsg(TW_UINT16 mode, DsEntryArgs* args) {
+  if (config.meanwhile) config.meanwhile();
   ++calls.imageXfer;
   calls.lastXferMode = mode;
   // The engine hands the image back through the structure; a file transfer has none.

@@ -13,6 +13,9 @@ struct EngineDoubleConfig {
   TW_UINT16 noUiResult = 1;        // TW_InterfaceMsg without ShowUI (after notifying 1)
   TW_UINT16 pendingCount = 0;      // what TW_PendingXferMsg reports for MSG_GET / MSG_ENDXFER
   TW_UINT16 transferResult = TWRC_XFERDONE;
+  // Runs first inside TW_PendingXferMsg and TW_ImageXferMsg, as a message
+  // that the engine dispatches while it works would.
+  void(WINAPI* meanwhile)() = nullptr;
 };
 
 struct EngineDoubleCalls {

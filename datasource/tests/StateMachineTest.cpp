@@ -144,6 +144,19 @@ TEST_F(DataSourceTest, OpenKeepsIdentitiesAndCloseForgetsTheApplication) {
   EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS);
   EXPECT_EQ(sourceState, STATE_4);
   EXPECT_EQ(status(), TWCC_MAXCONNECTIONS);
+
+  // A close the engine refuses (its dialog waits) leaves the source open,
+  // with its application, for a close once the wait is over.
+  config.closeResult = 1;
+  enterState(STATE_5);
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(status(), TWCC_SEQERROR);
+  EXPECT_EQ(sourceState, STATE_5);
+  EXPECT_EQ(appIdentity.Id, app.Id);
+  config.closeResult = 0;
+  reconfigure();
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_EQ(sourceState, STATE_3);
 }
 
 TEST_F(DataSourceTest, EnableShowsTheDialogOrStartsTheScan) {
@@ -222,6 +235,94 @@ TEST_F(DataSourceTest, TransfersPassTheEnginesModesAndResults) {
     EXPECT_EQ(sourceState, STATE_6);
     EXPECT_EQ(status(), c.condition);
   }
+}
+
+namespace {
+
+// A call the application makes from a message that the engine dispatches
+// while it works inside another of its calls, and what the call got.
+struct NestedCall {
+  TW_IDENTITY* app;
+  TW_UINT32 dg;
+  TW_UINT16 dat, msg;
+  TW_UINT16 rc = 0xFFFF, condition = 0xFFFF;
+};
+NestedCall* nestedCall = nullptr;
+
+void WINAPI makeNestedCall() {
+  if (!nestedCall) return;
+  NestedCall& n = *nestedCall;
+  nestedCall = nullptr;  // once: the call may reach the engine again
+  AnyData data{};
+  if (n.dat == DAT_CAPABILITY) data.cap = TW_CAPABILITY{ICAP_XFERMECH, TWON_DONTCARE16, nullptr};
+  n.rc = DS_Entry(n.app, n.dg, n.dat, n.msg, &data);
+  TW_STATUS status{0xEEEE, 0};
+  DS_Entry(n.app, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+  n.condition = status.ConditionCode;
+  if (n.dat == DAT_CAPABILITY && n.rc == TWRC_SUCCESS) GlobalFree(data.cap.hContainer);
+}
+
+}  // namespace
+
+// Until a call returns, the application does not know the state it leaves
+// the source in: a call from inside it that would change the state (closing
+// the source would destroy the dialog that waits for the next sheet) is out
+// of sequence and reaches no engine; questions are answered. Once the outer
+// call has returned, the application closes the source as ever.
+TEST_F(DataSourceTest, ACallInsideAnotherThatWouldChangeTheStateIsOutOfSequence) {
+  const struct {
+    const char* name;
+    TW_UINT32 dg;
+    TW_UINT16 dat, msg;
+    bool refused;
+  } inner[] = {
+      {"CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, true},
+      {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, true},
+      {"ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, true},
+      {"RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, true},
+      {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, true},
+      {"IMAGENATIVEXFER", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, true},
+      {"IMAGEFILEXFER", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, true},
+      {"IMAGEINFO", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, false},
+      {"CAPABILITY GET", DG_CONTROL, DAT_CAPABILITY, MSG_GET, false},
+      {"IDENTITY GET", DG_CONTROL, DAT_IDENTITY, MSG_GET, false},
+  };
+  const struct {
+    const char* name;
+    TW_UINT32 dg;
+    TW_UINT16 dat, msg;
+  } outer[] = {{"ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER},
+               {"IMAGENATIVEXFER", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET}};
+  for (const auto& o : outer) {
+    for (const auto& i : inner) {
+      SCOPED_TRACE(testing::Message() << i.name << " inside " << o.name);
+      config.pendingCount = 0xFFFF;
+      config.meanwhile = makeNestedCall;
+      enterState(STATE_6);
+      NestedCall n{&app, i.dg, i.dat, i.msg};
+      nestedCall = &n;
+      const int identityCalls = calls->identity, pendingCalls = calls->pendingXfer;
+      AnyData data{};
+      call(o.dg, o.dat, o.msg, &data);
+      if (i.refused) {
+        EXPECT_EQ(n.rc, TWRC_FAILURE);
+        EXPECT_EQ(n.condition, TWCC_SEQERROR);
+        EXPECT_EQ(calls->pendingXfer - pendingCalls, o.dat == DAT_PENDINGXFERS ? 1 : 0);
+      } else {
+        EXPECT_EQ(n.rc, TWRC_SUCCESS);
+        EXPECT_EQ(n.condition, TWCC_SUCCESS);
+      }
+      EXPECT_EQ(calls->identity, identityCalls);
+      EXPECT_EQ(sourceState, STATE_6);
+    }
+  }
+  config.meanwhile = nullptr;
+  reconfigure();
+  TW_USERINTERFACE ui{};
+  EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+  TW_IDENTITY source{};
+  EXPECT_EQ(call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+  EXPECT_EQ(sourceState, STATE_3);
 }
 
 namespace {

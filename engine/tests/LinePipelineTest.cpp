@@ -130,9 +130,9 @@ TEST_F(Pipeline, MirrorsColourPixelsWhole) {
   EXPECT_EQ(line, (std::vector<uint8_t>{40, 41, 42, 30, 31, 32, 20, 21, 22, 10, 11, 12, 0, 1, 2}));
 }
 
-// Mirror, tone tables and inversion of 8-bit lines, against the Part's
-// order done by hand one pixel at a time: mirror, then each sample through
-// its channel's table, then every byte complemented.
+// Mirror, tone tables and inversion of 8-bit lines, against the same steps
+// done by hand one pixel at a time in the pipeline's order: mirror, then
+// each sample through its channel's table, then every byte complemented.
 TEST_F(Pipeline, PostProcessingEqualsMirrorThenTonesThenInvert) {
   ASSERT_TRUE(AllocToneTables());
   ASSERT_TRUE(LockToneTables());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "CalibrationFile.h"
@@ -315,6 +316,29 @@ TEST_F(ScannerDialogTest, WhileAScanStartsScanAndPreviewWaitAndACloseComesAfter)
   EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
 }
 
+// The source's close, asked for from a message the application gets while
+// the out-of-paper message shows, is refused: the dialog that waits on the
+// message is used again once it is dismissed. Afterwards the close goes
+// through.
+TEST_F(ScannerDialogTest, TheSourcesCloseIsRefusedWhileTheDialogWaits) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  TW_UINT16 closedMeanwhile = 0xFFFF;
+  SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back({box.owner, box.text, box.caption, box.style, box.sound});
+    closedMeanwhile = TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr);
+    return IDOK;
+  });
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(closedMeanwhile, TWRC_FAILURE);
+  EXPECT_TRUE(::IsWindow(dialog));
+  EXPECT_TRUE(sessionOpen);
+  EXPECT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_FALSE(::IsWindow(dialog));
+}
+
 // The message box that shows meanwhile, found among the thread's windows.
 struct BoxSeen {
   HWND dialog;
@@ -346,9 +370,28 @@ void CALLBACK answerBox(HWND, UINT, UINT_PTR, DWORD) {
   if (boxSeen->box) ::PostMessageA(boxSeen->box, WM_COMMAND, IDOK, 0);
 }
 
+// The caption's close box, found along the caption from its right end; the
+// screen point of its middle.
+POINT captionCloseBox(HWND dialog) {
+  RECT r;
+  ::GetWindowRect(dialog, &r);
+  const int y = r.top + ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+  int right = 0, left = 0;
+  for (int x = r.right - 1; x > r.left; --x) {
+    const bool onBox = ::SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE;
+    if (onBox && !right) right = x;
+    if (!onBox && right) {
+      left = x + 1;
+      break;
+    }
+  }
+  return POINT{(left + right) / 2, y};
+}
+
 // A click made while the driver waits for a sheet reaches the dialog only
 // once the wait is over, when the real out-of-paper box is about to disable
-// it. A click on Close is still carried out once the box is dismissed.
+// it. A click on Close, or on the caption's close box, is still carried out
+// once the box is dismissed.
 TEST_F(ScannerDialogTest, ACloseClickedWhileTheDriverWaitsForPaperClosesAfterTheMessage) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
@@ -358,25 +401,78 @@ TEST_F(ScannerDialogTest, ACloseClickedWhileTheDriverWaitsForPaperClosesAfterThe
   POINT close = {130, 60};
   ::ClientToScreen(theFunButton->m_hWnd, &close);
   ASSERT_EQ(::WindowFromPoint(close), theFunButton->m_hWnd);
-  const LONG before = notifyCalls();
-  MessageBoxHandler saved = SetMessageBoxHandler(nullptr);
-  BoxSeen seen;
-  seen.dialog = dialog;
-  boxSeen = &seen;
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, answerBox);
-  // Queued as real input, read by the thread only after the driver's wait.
-  ::SetCursorPos(close.x, close.y);
-  ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-  ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
-  ::SetCursorPos(0, 0);
-  ::KillTimer(nullptr, timer);
-  boxSeen = nullptr;
-  SetMessageBoxHandler(saved);
-  EXPECT_NE(seen.box, nullptr);
-  EXPECT_EQ(seen.text, "Out of paper, please load paper sheets.");
-  EXPECT_EQ(notifyCalls() - before, 1);
-  EXPECT_EQ(notifyLastCode(), 0);
+  const POINT closeBox = captionCloseBox(dialog);
+  ASSERT_EQ(::SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(closeBox.x, closeBox.y)), HTCLOSE);
+  for (const POINT& at : {close, closeBox}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    const LONG before = notifyCalls();
+    MessageBoxHandler saved = SetMessageBoxHandler(nullptr);
+    BoxSeen seen;
+    seen.dialog = dialog;
+    boxSeen = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, answerBox);
+    // Queued as real input, read by the thread only after the driver's wait.
+    ::SetCursorPos(at.x, at.y);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+    ::SetCursorPos(0, 0);
+    ::KillTimer(nullptr, timer);
+    boxSeen = nullptr;
+    SetMessageBoxHandler(saved);
+    EXPECT_NE(seen.box, nullptr);
+    EXPECT_EQ(seen.text, "Out of paper, please load paper sheets.");
+    EXPECT_EQ(notifyCalls() - before, 1);
+    EXPECT_EQ(notifyLastCode(), 0);
+  }
+}
+
+// Dispatches what the thread has queued, as the application's loop would.
+void runQueuedMessages() {
+  pumpUntil([] {
+    MSG msg;
+    return !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }, 2000);
+}
+
+// A click on Scan or Preview made while a scan starts is read only once the
+// start is over: it is dropped, and the scan just started stays open for its
+// transfer. So is a press made meanwhile and let go after.
+TEST_F(ScannerDialogTest, ScanOrPreviewClickedWhileAScanStartsIsDropped) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(50, 0, 0, 1000, 1000);
+  ::SetForegroundWindow(dialog);
+  ::UpdateWindow(dialog);
+  const struct {
+    const char* name;
+    POINT at;
+    bool letGoAfter;
+  } cases[] = {{"Scan", {100, 35}, false}, {"Preview", {30, 50}, false}, {"Scan let go after", {100, 35}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadSheet(2, 2, 200, 200, 200);
+    POINT at = c.at;
+    ::ClientToScreen(theFunButton->m_hWnd, &at);
+    ASSERT_EQ(::WindowFromPoint(at), theFunButton->m_hWnd);
+    const LONG before = notifyCalls();
+    preview().calls.clear();
+    boxes.clear();
+    ::SetCursorPos(at.x, at.y);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    if (!c.letGoAfter) ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+    if (c.letGoAfter) ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    runQueuedMessages();
+    ::SetCursorPos(0, 0);
+    runQueuedMessages();
+    EXPECT_EQ(notifyCalls() - before, 1);
+    EXPECT_EQ(notifyLastCode(), 1);
+    EXPECT_TRUE(preview().calls.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(scanOpen);
+    KestEmptyFeeder();
+  }
 }
 
 // Scan and Preview show greyed while the scan starts, the Close area as
@@ -586,6 +682,171 @@ TEST_F(ScannerDialogTest, AnApplicationAskingForOneImageGetsOnlyTheFirstPage) {
   TW_PendingXferMsg(MSG_ENDXFER, &pending);
   EXPECT_EQ(pending, 0);
   EXPECT_EQ(batchPageCount, 1);
+}
+
+// A batch of two checked jobs with its first page scanned and transferred:
+// the application's end of that transfer prepares the second.
+void scanFirstOfTwoPages(HWND dialog) {
+  theScannerDialog->AddJob(currentSettings);
+  twainParamBlock.xferCount = 0xFFFF;
+  ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+  HGLOBAL dib = nullptr;
+  DsEntryArgs args = {};
+  args.data = &dib;
+  ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+  GlobalFree(dib);
+}
+
+// What the dialog shows while it is busy: the cursor, and whether the Scan
+// and Preview areas are greyed (their pixels grey and not as before).
+struct BusyLook {
+  HCURSOR cursor = nullptr;
+  bool greyed = false;
+};
+
+BusyLook busyLook(const COLORREF (&idle)[2]) {
+  const POINT points[2] = {{100, 35}, {30, 50}};  // Scan, Preview
+  BusyLook look;
+  look.cursor = ::GetCursor();
+  look.greyed = true;
+  for (int i = 0; i < 2; ++i) {
+    const COLORREF c = windowPixel(theFunButton->m_hWnd, points[i].x, points[i].y);
+    look.greyed = look.greyed && c != idle[i] && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+  }
+  return look;
+}
+
+void idleLook(COLORREF (&idle)[2]) {
+  ::SetCursorPos(0, 0);
+  ::UpdateWindow(theScannerDialog->m_hWnd);
+  idle[0] = windowPixel(theFunButton->m_hWnd, 100, 35);
+  idle[1] = windowPixel(theFunButton->m_hWnd, 30, 50);
+}
+
+// The next page's scan starts inside the application's end of the transfer
+// and waits for paper like the first: until that wait and its message are
+// over the dialog shows itself busy, refuses Scan and keeps a Close.
+TEST_F(ScannerDialogTest, TheNextPagesStartIsBusyAndACloseComesAfterItsMessage) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(100, 0, 0, 1600, 800);
+  loadSheet(4, 4, 200, 200, 200);  // one sheet for two pages
+  COLORREF idle[2];
+  idleLook(idle);
+  scanFirstOfTwoPages(dialog);
+  const LONG before = notifyCalls();
+  BusyLook meanwhile;
+  LONG notifiesMeanwhile = -1;
+  SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back({box.owner, box.text, box.caption, box.style, box.sound});
+    meanwhile = busyLook(idle);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+    notifiesMeanwhile = notifyCalls() - before;
+    return IDOK;
+  });
+  TW_UINT16 pending = 0;
+  TW_PendingXferMsg(MSG_ENDXFER, &pending);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Out of paper, please load paper sheets.");
+  EXPECT_EQ(meanwhile.cursor, ::LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_TRUE(meanwhile.greyed);
+  EXPECT_EQ(notifiesMeanwhile, 0);
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 0);
+  EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}
+
+// A window of the test's whose posted WM_APP runs a function once, inside
+// whatever loop dispatches it.
+class PostedVisit {
+ public:
+  explicit PostedVisit(std::function<void()> body) : body_(std::move(body)) {
+    window_ = ::CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+  }
+  ~PostedVisit() { ::DestroyWindow(window_); }
+  PostedVisit(const PostedVisit&) = delete;
+  PostedVisit& operator=(const PostedVisit&) = delete;
+  void post() { ::PostMessageA(window_, WM_APP, 0, 0); }
+  bool ran() const { return ran_; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<PostedVisit*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message != WM_APP || !self || self->ran_) return ::DefWindowProcA(window, message, wParam, lParam);
+    self->ran_ = true;
+    self->body_();
+    return 0;
+  }
+  std::function<void()> body_;
+  HWND window_ = nullptr;
+  bool ran_ = false;
+};
+
+// The window's shot with the mouse pointer drawn in where it shows; the
+// screen is given time to show what was drawn, before and after.
+void saveShotWithPointer(HWND window, const std::string& path) {
+  pumpUntil([] { return false; }, 200);
+  POINT at;
+  ::GetCursorPos(&at);
+  HWND under = ::WindowFromPoint(at);
+  ICONINFO info = {};
+  HCURSOR cursor = ::GetCursor();
+  if (under && cursor && ::GetIconInfo(cursor, &info)) {
+    ::ScreenToClient(under, &at);
+    HDC dc = ::GetDC(under);
+    ::DrawIconEx(dc, at.x - int(info.xHotspot), at.y - int(info.yHotspot), cursor, 0, 0, 0, nullptr, DI_NORMAL);
+    ::ReleaseDC(under, dc);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+  }
+  pumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(saveWindowShot(window, path));
+  if (under) ::RedrawWindow(under, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// Between the pages of a batch the dialog waits for the scanner inside the
+// application's end of the transfer, dispatching what is queued: meanwhile
+// it shows itself busy and refuses Scan, and a Close clicked meanwhile ends
+// the batch: no further sheet is fed, and the application is asked to close
+// the source.
+TEST_F(ScannerDialogTest, WhileTheBatchWaitsForTheScannerTheDialogIsBusyAndACloseEndsTheBatch) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  greyJob(100, 0, 0, 1600, 800);
+  loadSheet(4, 4, 200, 200, 200);
+  loadSheet(4, 4, 200, 200, 200);
+  COLORREF idle[2];
+  idleLook(idle);
+  scanFirstOfTwoPages(dialog);
+  POINT scan = {100, 35};
+  ::ClientToScreen(theFunButton->m_hWnd, &scan);
+  ::SetCursorPos(scan.x, scan.y);
+  const LONG before = notifyCalls();
+  BusyLook meanwhile;
+  LONG notifiesMeanwhile = -1;
+  PostedVisit visit([&] {
+    meanwhile = busyLook(idle);
+    saveShotWithPointer(dialog, screenshotPath("scanui-dialog-between-pages.bmp"));
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+    notifiesMeanwhile = notifyCalls() - before;
+  });
+  visit.post();
+  TW_UINT16 pending = 0xFFFF;
+  TW_PendingXferMsg(MSG_ENDXFER, &pending);
+  ::SetCursorPos(0, 0);
+  EXPECT_TRUE(visit.ran());
+  EXPECT_EQ(meanwhile.cursor, ::LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_TRUE(meanwhile.greyed);
+  EXPECT_EQ(notifiesMeanwhile, 0);
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(KestSheetCount(), 1);
+  EXPECT_EQ(notifyCalls() - before, 1);
+  EXPECT_EQ(notifyLastCode(), 0);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ScannerDialogTest, ScreenshotAtStart) {

@@ -357,6 +357,76 @@ TEST_F(DialogRoad, OneImageAskedForIsOneImageOnlyUntilTheCountIsSpent) {
   expectScan(dialog, batch, {0xFFFF, 0xFFFF, 0});
 }
 
+// What the application does from a message of its window that the source
+// dispatches while it waits for the scanner before the next page: it
+// disables and closes the source, and notes what it was answered.
+struct CloseFromInside {
+  twaintest::TestApp* app;
+  TW_IDENTITY* source;
+  WNDPROC original;
+  TW_UINT16 disabled = 0xFFFF, closed = 0xFFFF, disableCondition = 0xFFFF, closeCondition = 0xFFFF;
+  bool dialogThere = false;
+};
+CloseFromInside* closeFromInside = nullptr;
+const UINT kCloseTheSource = WM_APP + 7;
+
+LRESULT CALLBACK closingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CloseFromInside& c = *closeFromInside;
+  if (message != kCloseTheSource) return CallWindowProcA(c.original, window, message, wParam, lParam);
+  c.disabled = c.app->disable(*c.source);
+  c.disableCondition = c.app->condition(c.source);
+  c.closed = c.app->close(*c.source);
+  c.closeCondition = c.app->condition(c.source);
+  c.dialogThere = IsWindow(FindWindowA(nullptr, kCaption)) != FALSE;
+  return 0;
+}
+
+// An application that closes the source from a message its window gets
+// while the source waits before the next page is told that the close is
+// out of sequence, since its MSG_ENDXFER has not returned; the dialog that
+// waits stays. Once the call has returned it ends the session as ever: the
+// dialog goes and the driver with it.
+TEST_F(DialogRoad, ACloseFromInsideTheWaitForTheNextPageWaitsForTheCallToReturn) {
+  std::vector<SIZE> batch;
+  HWND dialog = startBatch(3, 0xFFFF, &batch);
+  ASSERT_NE(dialog, nullptr);
+  SendMessageA(dialog, kFunButton, 1, 0);
+  ASSERT_EQ(waitForNotice(), MSG_XFERREADY);
+  const std::string path = fullPath("dialog_road_inside.bmp");
+  TW_SETUPFILEXFER setup{};
+  std::strncpy(setup.FileName, path.c_str(), sizeof setup.FileName - 1);
+  setup.Format = TWFF_BMP;
+  ASSERT_EQ(app.call(&source, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  ASSERT_EQ(app.call(&source, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+  DeleteFileA(path.c_str());
+
+  CloseFromInside inside{&app, &source,
+                         reinterpret_cast<WNDPROC>(GetWindowLongPtrA(app.window, GWLP_WNDPROC))};
+  closeFromInside = &inside;
+  SetWindowLongPtrA(app.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(closingWindow));
+  PostMessageA(app.window, kCloseTheSource, 0, 0);
+  TW_PENDINGXFERS ended{};
+  EXPECT_EQ(app.call(&source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &ended), TWRC_SUCCESS);
+  SetWindowLongPtrA(app.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inside.original));
+  closeFromInside = nullptr;
+  EXPECT_EQ(inside.disabled, TWRC_FAILURE);
+  EXPECT_EQ(inside.disableCondition, TWCC_SEQERROR);
+  EXPECT_EQ(inside.closed, TWRC_FAILURE);
+  EXPECT_EQ(inside.closeCondition, TWCC_SEQERROR);
+  EXPECT_TRUE(inside.dialogThere);
+  EXPECT_EQ(ended.Count, 0xFFFF);
+  EXPECT_TRUE(IsWindow(dialog));
+
+  TW_PENDINGXFERS reset{};
+  EXPECT_EQ(app.call(&source, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset), TWRC_SUCCESS);
+  EXPECT_EQ(app.disable(source), TWRC_SUCCESS);
+  enabled = false;
+  EXPECT_EQ(app.close(source), TWRC_SUCCESS);
+  opened = false;
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(GetModuleHandleA("VEMOA4.dll"), nullptr);
+}
+
 // The user of the scanner dialog in twainscan's process: finds the dialog
 // by its caption, presses Scan, waits until the first page's file is
 // complete, presses Close.
