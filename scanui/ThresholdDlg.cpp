@@ -17,7 +17,7 @@ enum : int {
   IDC_PERCENT_LABEL = 147, IDC_PERCENT = 148, IDC_EMPTY = 149,
 };
 enum : UINT { IDB_TRACK = 326, IDS_THRESHOLD = 21304, IDS_COUNT = 21305, IDS_PERCENT = 21306 };
-enum : int { DEFAULT_THRESHOLD = 128 };
+constexpr int DEFAULT_THRESHOLD = 128;
 
 const ControlPlace kLayout[] = {{IDC_FRAME, 25, 37, 212, 135},          {IDC_TRACK, 25, 176, 212, 5},
                {IDC_MARKER, 25, 173, 9, 10},           {IDC_RESET, 239, 30, 63, 55},

@@ -91,7 +91,9 @@ TEST_F(Transfer, TwelveBitJobsFollowTheirCurveLikeEightBitJobs) {
   // The master curve through (51, 204) on the 8-bit scale, the same point
   // (819, 3276) on the 4096 one; none is the identity line.
   auto scan = [&](int bits, int16_t mode, bool identity) {
-    if (!KestSheetCount()) EXPECT_TRUE(loadTestSheet(4, 2, 255, 255, 255, bands)) << KestLastError();
+    if (!KestSheetCount()) {
+      EXPECT_TRUE(loadTestSheet(4, 2, 255, 255, 255, bands)) << KestLastError();
+    }
     greyJob(100, 0, 500, 4000, 600, uint16_t(bits));
     currentSettings->curveMode = mode;
     const bool wide = bits > 8;

@@ -54,8 +54,11 @@ TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
   ASSERT_GE(halves.size(), 5u);
   EXPECT_EQ(std::vector<int>(halves.begin(), halves.begin() + 5), (std::vector<int>{50, 150, 250, 350, 450}));
   // Other ticks stay short and unlabelled.
-  for (const RulerTick& t : ticks)
-    if (!t.isLong && !t.half) EXPECT_FALSE(t.labelled);
+  for (const RulerTick& t : ticks) {
+    if (!t.isLong && !t.half) {
+      EXPECT_FALSE(t.labelled);
+    }
+  }
 
   // Below zoom 8 there is no labelled mid tick.
   for (int zoom : {1, 2, 4}) {

@@ -43,7 +43,7 @@ void writeJob(const std::string& path, const char* title, uint16_t dpi, bool cur
   JobFileHead head = {};
   head.header = MakeTaggedFileHeader(TAGGED_FILE_JOB, TAGGED_FILE_JOB_MARK);
   std::strncpy(head.title, title, sizeof head.title - 1);
-  head.flags = (current ? CJobFile::JobCurrent : 0) | (checked ? CJobFile::JobChecked : 0);
+  head.flags = (current ? uint32_t(CJobFile::JobCurrent) : 0u) | (checked ? uint32_t(CJobFile::JobChecked) : 0u);
   SetDefaultSettings(&head.settings);
   head.settings.scannerType = 5;
   head.settings.resolution = dpi;
