@@ -103,8 +103,16 @@ void CKivDoc::OnNewScan() {
       default:
         break;
     }
+    if (running && TheTwainSession().closeWanted) {
+      CloseTwainSession();
+      running = false;
+    }
   }
   giveBackToView();
+  if (TheTwainSession().closeWanted) {
+    TheTwainSession().closeWanted = false;
+    ::PostMessageA(mainWindow(), WM_CLOSE, 0, 0);
+  }
   if (scanRequester) {
     HWND requester = scanRequester;
     scanRequester = nullptr;

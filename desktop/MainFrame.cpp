@@ -10,6 +10,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "KivView.h"
+#include "TwainSession.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -210,6 +211,13 @@ void CMainFrame::saveBarState() {
 void CMainFrame::RestoreBarState() { LoadBarState("Toolbar"); }
 
 void CMainFrame::OnClose() {
+  // A close that arrives while a scan runs (perhaps from a message the
+  // source dispatches while it waits) would take the document away under
+  // the scan's own loop: the loop ends the session first and closes then.
+  if (IsTwainSessionOpen()) {
+    TheTwainSession().closeWanted = true;
+    return;
+  }
   CWaitCursor wait;
   saveBarState();
   CFrameWnd::OnClose();

@@ -110,6 +110,7 @@ BOOL IsTwainSessionOpen() { return TheTwainSession().state > 1; }
 int OpenTwainSession(HWND parent, int mode) {
   TwainSession& s = TheTwainSession();
   if (s.state > 1) return 0;
+  s.closeWanted = false;
   s.parent = parent;
   s.mode = mode;
   s.library = ::LoadLibraryA("Twain_32.dll");

@@ -40,6 +40,10 @@ struct TwainSession {
   void* scanStack = nullptr;
   // The file created for the next transfer and not yet written.
   char preparedFile[MAX_PATH] = "";
+  // The main window was closed during the scan: the scan's loop ends the
+  // session from its own level, never inside a call into the source, and
+  // closes the window again afterwards.
+  bool closeWanted = false;
 };
 
 TwainSession& TheTwainSession();

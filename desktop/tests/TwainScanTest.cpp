@@ -300,6 +300,28 @@ TEST_F(DesktopScan, QuitDuringTheScanLeavesTheLoopAndIsPutBack) {
   EXPECT_TRUE(doc->desktop.IsEmpty());
 }
 
+// The main window closed while the scanner dialog is up: the scan's loop
+// ends the session from its own level and hands the close back afterwards,
+// with the document and the frame still there.
+TEST_F(DesktopScan, MainWindowClosedDuringTheScanEndsTheSessionAndClosesAfter) {
+  loadPaper(255, 255, 255);
+  ScannerUser user;
+  user.button = kPressScan;
+  HWND main = frame->m_hWnd;
+  user.beforePress = [main](HWND) {
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    return false;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  EXPECT_TRUE(IsWindow(main));
+  MSG close;
+  ASSERT_TRUE(PeekMessageA(&close, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+}
+
 // The user at the source manager's list: reads it and cancels.
 struct SourcePicker {
   std::vector<std::string> listed;
