@@ -126,8 +126,9 @@ BOOL CKivApp::MakeTempFileName(char* path, const char* extension) {
 BOOL CKivApp::MakeTextFileName(char* path) { return makeFreeName(path, "%s\\%05u.txt", dataFolder, nullptr); }
 
 BOOL CKivApp::MakeImageFileName(char* path) {
-  // A page whose file went missing still holds its name: a new file under
-  // it would become that page's picture, and removing the page its end.
+  // A page whose file went missing still holds its name (whatever folder
+  // its path spells): a new file under it would become that page's
+  // picture, and removing the page its end.
   if (!makeFreeName(path, "%s\\img%05u.xxx", desktopFolder, nullptr, CKivDoc::AnyPageNames)) return FALSE;
   madeImageFiles.AddTail(CString(path));
   return TRUE;
@@ -166,5 +167,3 @@ void CKivApp::DeleteLeftoverTemporaryFiles() {
 }
 
 void CKivApp::ClearTempFolder() { DeleteFiles(tempFolder, "*.*"); }
-
-void CKivApp::DeleteOrphanImages() { DeleteFiles(desktopFolder, "*.xxx"); }

@@ -185,11 +185,13 @@ void CImageGroup::DeleteTextFiles() {
   textPath[0] = '\0';
 }
 
-void CImageGroup::DeleteOwnedFiles() {
-  // A file that a page still on the desktop names as well stays.
+void CImageGroup::DeleteOwnedFiles() { DeleteOwnedFiles(CKivDoc::LivePageClaims()); }
+
+void CImageGroup::DeleteOwnedFiles(const CPageFileClaims& claims) {
+  // A file that a page still on the desktop or in the bin stands for stays.
   for (POSITION pos = pages.GetHeadPosition(); pos;) {
     CImage* page = static_cast<CImage*>(pages.GetNext(pos));
-    if (!page->linked && !CKivDoc::AnyPageNames(page->path)) ::DeleteFileA(page->path);
+    if (!page->linked && !claims.StandsFor(page->path)) ::DeleteFileA(page->path);
   }
 }
 

@@ -4,6 +4,8 @@
 #include "ClassLib.h"
 #include "Image.h"
 
+class CPageFileClaims;
+
 class CImageGroup : public CObject {
   DECLARE_SERIAL(CImageGroup)
 
@@ -44,7 +46,10 @@ class CImageGroup : public CObject {
 
   void DeleteTextFiles();
   void ForgetTextFile() { textPath[0] = '\0'; }
+  // The files of the pages that are not linked, unless a page of a live
+  // document (or of claims) stands for them.
   void DeleteOwnedFiles();
+  void DeleteOwnedFiles(const CPageFileClaims& claims);
   void RenameOwnedFiles(const char* extension);
 
   // The desktop icon: card, caption, thumbnail and marks; partial draws

@@ -86,7 +86,6 @@ class CKivApp : public CWinApp {
   void DeleteLeftoverTemporaryFiles();
 
   void ClearTempFolder();
-  void DeleteOrphanImages();
   static void DeleteFiles(const char* folder, const char* pattern);
 
   HBITMAP LoadBitmapResource(const char* name, CPalette* palette);

@@ -475,9 +475,10 @@ BOOL CKivDoc::EmptyRecycleBin() {
     refreshBinButton();
     return FALSE;
   }
+  const CPageFileClaims claims = LivePageClaims();
   while (!dropped.IsEmpty()) {
     CImageGroup* s = static_cast<CImageGroup*>(dropped.RemoveHead());
-    s->DeleteOwnedFiles();
+    s->DeleteOwnedFiles(claims);
     delete s;
   }
   refreshBinButton();
@@ -917,17 +918,24 @@ BOOL CKivDoc::OnOpenDocument(const char* path) {
 }
 
 void CKivDoc::checkLoadedPages(const char* archive) {
-  // Said once per load. A page without its file, a page whose path was
-  // taken for somebody else's file, or two pages naming one page file: an
-  // unnamed page file of the Desktop folder may be such a page's, so the
-  // close keeps them all, and the archive as it was read is kept once.
+  // Said once per load. A page of the program's own without its file, a
+  // page whose path was taken for somebody else's file, or two pages naming
+  // one page file: an unnamed page file of the Desktop folder may be such a
+  // page's, so the close keeps them all, and the archive as it was read is
+  // kept once. A linked file that is gone (a picture on a removed drive) is
+  // only reported: a file outside the Desktop folder cannot be an unnamed
+  // page file there.
   int missing = 0;
+  bool ownMissing = false;
   bool notTheirOwn = false;
   std::vector<CString> names;
   auto look = [&](CImageGroup* s) {
     for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
       const CImage* page = static_cast<CImage*>(s->pages.GetNext(pos));
-      if (page->state == -2) ++missing;
+      if (page->state == -2) {
+        ++missing;
+        if (!page->linked) ownMissing = true;
+      }
       if (page->linkedAtLoad) notTheirOwn = true;
       CString name = CKivApp::FileNameOf(page->path);
       if (!CKivApp::IsPageFileName(name)) continue;
@@ -939,8 +947,8 @@ void CKivDoc::checkLoadedPages(const char* archive) {
   forEachStack(recycleBin, look);
   std::sort(names.begin(), names.end());
   const bool shared = std::adjacent_find(names.begin(), names.end()) != names.end();
-  pagesInDoubt = missing > 0 || notTheirOwn || shared;
-  if (!pagesInDoubt) return;
+  pagesInDoubt = ownMissing || notTheirOwn || shared;
+  if (missing == 0 && !pagesInDoubt) return;
   CString text;
   if (missing == 1) {
     text.LoadString(IDP_PAGE_NOT_FOUND);
@@ -950,31 +958,21 @@ void CKivDoc::checkLoadedPages(const char* archive) {
     AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
   }
   if (notTheirOwn || shared) appendSentence(text, loadedString(IDS_PAGES_NOT_THEIR_OWN));
-  appendSentence(text, DesktopBackupExists() ? loadedString(IDS_PAGE_FILES_KEPT) : keepArchiveAsRead(archive));
+  if (pagesInDoubt)
+    appendSentence(text, DesktopBackupExists() ? loadedString(IDS_PAGE_FILES_KEPT) : keepArchiveAsRead(archive));
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-BOOL CKivDoc::NamesPageFile(const char* path) const {
-  // As the sweep counts them: a page stands for the file of its own file
-  // name, whatever folder its path spells, and for the file its path names.
-  const CString name = CKivApp::FileNameOf(path);
-  bool named = false;
-  auto look = [&](CImageGroup* s) {
-    for (POSITION pos = s->pages.GetHeadPosition(); pos && !named;) {
-      const CString& page = static_cast<CImage*>(s->pages.GetNext(pos))->path;
-      named = (!name.IsEmpty() && CKivApp::FileNameOf(page).CompareNoCase(name) == 0) || CKivApp::SamePath(page, path);
-    }
-  };
-  forEachStack(desktop, look);
-  forEachStack(recycleBin, look);
-  return named;
+CPageFileClaims CKivDoc::LivePageClaims() {
+  CPageFileClaims claims;
+  for (const CKivDoc* doc : liveDocuments) {
+    claims.AddStacks(doc->desktop);
+    claims.AddStacks(doc->recycleBin);
+  }
+  return claims;
 }
 
-BOOL CKivDoc::AnyPageNames(const char* path) {
-  for (const CKivDoc* doc : liveDocuments)
-    if (doc->NamesPageFile(path)) return TRUE;
-  return FALSE;
-}
+BOOL CKivDoc::AnyPageNames(const char* path) { return LivePageClaims().StandsFor(path); }
 
 void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL saving, UINT) {
   UINT message = IDP_DESKTOP_LOAD_FAILED;
@@ -996,55 +994,21 @@ void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL savi
 }
 
 void CKivDoc::sweepOrphanImages() {
-  // Only page files that no page may stand for go, and nothing is renamed.
-  // A page stands for the Desktop file of its own file name in whatever
-  // folder its path spells (a moved program folder, another spelling of
-  // the Desktop folder, a damaged folder part), and for the file its path
-  // opens. After a load that failed or found pages in doubt, and while a
-  // copy of an archive is kept, an unnamed file may be a page of that
-  // archive: then only the files this run made go.
+  // Only page files that no page stands for go, and nothing is renamed.
+  // After a load that failed or found pages in doubt, and while a copy of
+  // an archive is kept, an unnamed file may be a page of that archive:
+  // then only the files this run made go.
   CKivApp* app = KivApp();
   const bool onlyThisRun = archiveLoadFailed || pagesInDoubt || archiveKept || DesktopBackupExists();
-  std::vector<CString> names, paths;
-  auto collect = [&](CImageGroup* s) {
-    for (POSITION pos = s->pages.GetHeadPosition(); pos;) {
-      const CString& path = static_cast<CImage*>(s->pages.GetNext(pos))->path;
-      CString name = CKivApp::FileNameOf(path);
-      name.MakeUpper();
-      names.push_back(name);
-      paths.push_back(path);
-    }
-  };
-  forEachStack(desktop, collect);
-  forEachStack(recycleBin, collect);
-  std::sort(names.begin(), names.end());
-  auto named = [&](const char* name) {
-    CString key(name);
-    key.MakeUpper();
-    return !key.IsEmpty() && std::binary_search(names.begin(), names.end(), key);
-  };
-  // What the pages' paths open, looked up once a file is about to go.
-  std::vector<CKivApp::FileIdentity> opened;
-  bool identified = false;
+  const CPageFileClaims claims = LivePageClaims();
   WIN32_FIND_DATAA found;
   HANDLE search = ::FindFirstFileA(app->desktopFolder + "\\img*.xxx", &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !CKivApp::IsPageFileName(found.cFileName)) continue;
-    if (named(found.cFileName) || named(found.cAlternateFileName)) continue;
     const CString file = app->desktopFolder + "\\" + found.cFileName;
     if (onlyThisRun && !app->MadeImageFileThisRun(file)) continue;
-    if (!identified) {
-      for (const CString& path : paths) {
-        CKivApp::FileIdentity identity = {};
-        if (CKivApp::IdentifyFile(path, identity)) opened.push_back(identity);
-      }
-      identified = true;
-    }
-    CKivApp::FileIdentity identity = {};
-    if (CKivApp::IdentifyFile(file, identity) && std::find(opened.begin(), opened.end(), identity) != opened.end())
-      continue;
-    ::DeleteFileA(file);
+    if (!claims.StandsFor(file)) ::DeleteFileA(file);
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
 }

@@ -7,6 +7,7 @@
 #include "ClassLib.h"
 #include "DocView.h"
 #include "FolderMgr.h"
+#include "PageFileClaims.h"
 
 class CPrintDialog;
 
@@ -107,9 +108,9 @@ class CKivDoc : public CDocument {
   // The Save OCR Text As filter: the formats the engine offers.
   static CString TextSaveFilter();
 
-  // Whether a page of this document, or of any live one, may stand for the
-  // file at path: its path names that file, or a file of the same name.
-  BOOL NamesPageFile(const char* path) const;
+  // The pages of every live document, desktop and bin, as claims on files
+  // (PageFileClaims.h); whether one of them stands for the file at path.
+  static CPageFileClaims LivePageClaims();
   static BOOL AnyPageNames(const char* path);
 
   // The folder the view shows (-1: the search results).

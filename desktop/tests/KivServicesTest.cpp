@@ -87,7 +87,7 @@ TEST_F(KivServices, DeleteFilesRemovesOnlyMatchingFiles) {
   TempFolder::writeFile(folder.file("Desktop\\img00001.xxx"), {1});
   TempFolder::writeFile(folder.file("Desktop\\_DESKTOP.KDT"), {1});
   TempFolder::writeFile(folder.file("Temp\\tmp00001.bmp"), {1});
-  app.DeleteOrphanImages();
+  CKivApp::DeleteFiles(app.desktopFolder, "*.xxx");
   app.ClearTempFolder();
   EXPECT_FALSE(TempFolder::exists(folder.file("Desktop\\img00001.xxx")));
   EXPECT_TRUE(TempFolder::exists(folder.file("Desktop\\_DESKTOP.KDT")));
