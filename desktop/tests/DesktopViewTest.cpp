@@ -466,13 +466,13 @@ TEST_F(DesktopView, ScreenshotOfADesktopWithSelectionsAndMarks) {
 
 // A white 32-bit canvas of a card's size, top-down.
 struct CardCanvas {
-  CardCanvas() {
+  explicit CardCanvas(int width = 94, int height = 130) : width(width) {
     dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 94, -130, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
     old = SelectObject(dc, bitmap);
-    memset(bits, 0xFF, 94 * 130 * 4);
+    memset(bits, 0xFF, static_cast<size_t>(width) * height * 4);
   }
   ~CardCanvas() {
     SelectObject(dc, old);
@@ -480,14 +480,29 @@ struct CardCanvas {
     DeleteDC(dc);
   }
   bool dark(int x, int y) const {
-    const DWORD p = bits[y * 94 + x];
+    const DWORD p = bits[y * width + x];
     return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 3 * 128;
   }
+  int width;
   HDC dc;
   HBITMAP bitmap;
   HGDIOBJ old;
   DWORD* bits = nullptr;
 };
+
+// What the screen shows of a window's client area.
+std::unique_ptr<CardCanvas> screenOf(CWnd* window) {
+  RECT client;
+  window->GetClientRect(&client);
+  POINT origin = {0, 0};
+  window->ClientToScreen(&origin);
+  auto canvas = std::make_unique<CardCanvas>(client.right, client.bottom);
+  HDC screen = GetDC(nullptr);
+  BitBlt(canvas->dc, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  return canvas;
+}
 
 TEST_F(DesktopView, CardTitlesShowTheDotsOfCapitalUmlauts) {
   std::unique_ptr<CImageGroup> plain(stack("ARZTE")), umlaut(stack("\xC4RZTE"));
@@ -525,8 +540,10 @@ TEST_F(DesktopView, CardTitlesShowTheDotsOfCapitalUmlauts) {
 TEST_F(DesktopView, ScreenshotOfCardsWithAccentedTitles) {
   HINSTANCE pictures = openDeskFrame();
   ASSERT_NE(pictures, nullptr);
-  const char* titles[] = {"\xC4RZTE", "\xD6lbilder", "\xDC" "BERSEE", "Caf\xE9 \xC9T\xC9"};
-  for (int i = 0; i < 4; ++i) {
+  // Each accented title followed by its twin without the marks.
+  const char* titles[] = {"\xC4RZTE",  "ARZTE",   "\xD6lbilder",         "Olbilder",
+                          "\xDC" "BERSEE", "UBERSEE", "Caf\xE9 \xC9T\xC9", "Cafe ETE"};
+  for (int i = 0; i < 8; ++i) {
     const std::string path = folder.file("card" + std::to_string(i) + ".bmp");
     writePage(path, 120, 160, RGB(250, 248, 240), RGB(20, 60, 140));
     doc->desktop.AddTail(stack(titles[i], 1, path.c_str()));
@@ -534,12 +551,30 @@ TEST_F(DesktopView, ScreenshotOfCardsWithAccentedTitles) {
   doc->UpdateAllViews(nullptr, kHintRelayout);
   frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   pumpUntil([] { return false; }, 300);
-  RECT first, last, area;
-  item(0)->GetWindowRect(&first);
-  item(3)->GetWindowRect(&last);
-  UnionRect(&area, &first, &last);
+  RECT area = {}, card;
+  for (int i = 0; i < 8; ++i) {
+    item(i)->GetWindowRect(&card);
+    UnionRect(&area, i == 0 ? &card : &area, &card);
+  }
   InflateRect(&area, 4, 4);
   EXPECT_TRUE(saveScreenArea(area, screenshotPath("kiv-accented-titles.bmp")));
+  // On the screen every accented title has ink above the top of its
+  // twin's letters: its marks, inside the caption the card drew.
+  for (int i = 0; i < 8; i += 2) {
+    const std::unique_ptr<CardCanvas> accented = screenOf(item(i)), plain = screenOf(item(i + 1));
+    const auto* twin = static_cast<CImageGroup*>(doc->desktop.GetAt(doc->desktop.FindIndex(i + 1)));
+    const int captionBottom = 8 + twin->captionHeight;
+    int top = captionBottom;
+    for (int y = 8; y < captionBottom && top == captionBottom; ++y)
+      for (int x = 8; x < plain->width - 8; ++x)
+        if (plain->dark(x, y)) top = y;
+    ASSERT_LT(top, captionBottom) << titles[i + 1];
+    int marks = 0;
+    for (int y = 8; y < top; ++y)
+      for (int x = 8; x < accented->width - 8; ++x)
+        if (accented->dark(x, y)) ++marks;
+    EXPECT_GE(marks, 2) << titles[i];
+  }
   closeDeskFrame(pictures);
 }
 

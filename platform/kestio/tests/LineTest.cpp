@@ -220,15 +220,19 @@ TEST_F(LineTest, PicturesOfEveryPixelFormatScanAsTheirColours) {
          p[4] = p[5] = 0x80;
          return Rgb{level[b], static_cast<uint8_t>(255 - level[b]), 0x80};
        }},
-      // Transparent bands show the white paper, half transparent ones half of it.
+      // Opaque bands show their grey, transparent ones the white paper, and
+      // half transparent ones lie half way: 109 at alpha 128 over white is
+      // 109 * 128 / 255 + 255 * 127 / 255 = 181.7, 73 gives 163.6.
       {"PNG with alpha", GUID_ContainerFormatPng, GUID_WICPixelFormat32bppBGRA, width * 4,
-       [](uint8_t* row, uint32_t x, int b, const uint8_t* level) {
-         const uint8_t alpha = b < 4 ? 255 : b < 6 ? 128 : 0;
+       [](uint8_t* row, uint32_t x, int b, const uint8_t*) {
+         static const struct {
+           uint8_t grey, alpha, shown;
+         } bands[8] = {{255, 255, 255}, {219, 255, 219}, {182, 255, 182}, {146, 255, 146},
+                       {109, 128, 182}, {73, 128, 164},  {36, 0, 255},    {0, 0, 255}};
          uint8_t* p = row + x * 4;
-         p[0] = p[1] = p[2] = level[7 - b];
-         p[3] = alpha;
-         const uint8_t v = static_cast<uint8_t>((level[7 - b] * alpha + 255 * (255 - alpha) + 127) / 255);
-         return Rgb{v, v, v};
+         p[0] = p[1] = p[2] = bands[b].grey;
+         p[3] = bands[b].alpha;
+         return Rgb{bands[b].shown, bands[b].shown, bands[b].shown};
        }},
       {"PNG with alpha, 16 bits a sample", GUID_ContainerFormatPng, GUID_WICPixelFormat64bppRGBA,
        width * 8,
