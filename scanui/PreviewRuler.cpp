@@ -173,10 +173,11 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
       ::LineTo(dc, x, b.bottom - length);
       if (n) {
         // The pixel unit's labels stand higher than the others, but never
-        // cut by the ruler's top.
+        // cut by the ruler's top; a label that would run past the ruler's
+        // end stands left of its tick.
         const int ty = pixelUnit ? std::max<int>(b.top, b.bottom - 18) : b.bottom - 16;
-        const int w = widthOf(text, n);
-        ::TextOutA(dc, x + 1 + w <= b.right ? x + 1 : x - w, ty, text, n);
+        const int lx = pixelUnit ? x : x + 1;
+        ::TextOutA(dc, lx + widthOf(text, n) <= b.right ? lx : x - widthOf(text, n), ty, text, n);
       }
     } else {
       const int y = b.top + t.offset;
