@@ -44,6 +44,15 @@ BubBmpButton::~BubBmpButton() {
   DestroyBubble(sharedBubble);
 }
 
+// The second of two quick clicks arrives as a double click, which an
+// owner-drawn button answers with a notification instead of a press: the
+// click would be lost. Here it is a press like any other, with all that the
+// button and its derived kinds do on a press.
+LRESULT BubBmpButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDBLCLK && m_hWnd) return SendMessage(WM_LBUTTONDOWN, wParam, lParam);
+  return CBitmapButton::WindowProc(message, wParam, lParam);
+}
+
 void BubBmpButton::SetButtonCursor(UINT cursorId) {
   HCURSOR loaded = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(cursorId));
   if (!loaded) return;

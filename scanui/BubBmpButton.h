@@ -23,6 +23,8 @@ class BubBmpButton : public CBitmapButton {
   // The bubble all bitmap buttons share (null while none shows).
   static BubbleWnd* SharedBubble() { return sharedBubble; }
 
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   UINT tipId;
   BOOL pressed;
   HCURSOR cursor;

@@ -35,15 +35,22 @@ HFONT bubbleFont() {
   return own;
 }
 
-SIZE screenSize() {
-  SIZE s = {screenMetrics.horizontalResolution, screenMetrics.verticalResolution};
-  if (s.cx <= 0 || s.cy <= 0) {
-    HDC screen = ::GetDC(nullptr);
-    s.cx = ::GetDeviceCaps(screen, HORZRES);
-    s.cy = ::GetDeviceCaps(screen, VERTRES);
-    ::ReleaseDC(nullptr, screen);
+// Where a tip near point may stand: the work area of the display the point
+// is on, as the display is now (a task bar keeps its place, and the screen
+// may have changed since the session began). On the main display the work
+// area the system reports counts as well.
+RECT tipBounds(POINT point) {
+  RECT bounds = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (::GetMonitorInfoA(::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info)) {
+    bounds = info.rcWork;
+    RECT work, both;
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) && ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) &&
+        ::IntersectRect(&both, &bounds, &work))
+      bounds = both;
   }
-  return s;
+  return bounds;
 }
 
 }  // namespace
@@ -72,17 +79,17 @@ void BubbleWnd::ShowTip(UINT id, int x, int y) {
   HGDIOBJ old = dc.SelectObject(bubbleFont());
   const CSize size = dc.GetTextExtent(text);
   dc.SelectObject(old);
-  // The bubble is the text plus its border; all of it stays on the screen,
-  // at least 2 pixels from the top and left edges.
+  // The bubble is the text plus its border; all of it stays in the work
+  // area, at least 2 pixels from its top and left edges.
   const int width = size.cx + 4;
   const int height = size.cy + 2;
-  const SIZE screen = screenSize();
+  const RECT bounds = tipBounds(POINT{x, y});
   int left = x - size.cx / 2;
   int top = y + 6;
-  if (left + width > screen.cx) left = screen.cx - width;
-  if (top + height > screen.cy) top = screen.cy - height;
-  left = std::max(left, 2);
-  top = std::max(top, 2);
+  if (left + width > bounds.right) left = bounds.right - width;
+  if (top + height > bounds.bottom) top = bounds.bottom - height;
+  left = std::max<int>(left, bounds.left + 2);
+  top = std::max<int>(top, bounds.top + 2);
   ::SetWindowPos(m_hWnd, HWND_TOPMOST, left, top, width, height, 0);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

@@ -150,6 +150,19 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
   ::GetTextMetricsA(dc, &tm);
   const bool pixelUnit = UsableUnit(r.unit) == UNIT_PIXEL;
   const int columnStep = std::max<int>(1, tm.tmHeight - tm.tmInternalLeading);
+  // A label is written in one line only where that keeps it whole and clear
+  // of the tick marks; else the horizontal ruler writes it left of its tick
+  // and the vertical ruler as a column of characters left of the ticks.
+  auto widthOf = [dc](const char* text, int n) {
+    SIZE size = {};
+    ::GetTextExtentPoint32A(dc, text, n, &size);
+    return static_cast<int>(size.cx);
+  };
+  auto writeColumn = [&](int top, const char* text, int n) {
+    top = std::min<int>(top, b.bottom - n * columnStep);
+    top = std::max<int>(top, b.top);
+    for (int c = 0; c < n; ++c) ::TextOutA(dc, b.right - 15, top + c * columnStep, text + c, 1);
+  };
   for (const RulerTick& t : ticks) {
     char text[16];
     const int n = t.labelled ? std::snprintf(text, sizeof text, "%d", t.label) : 0;
@@ -159,21 +172,28 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
       ::MoveToEx(dc, x, b.bottom - 1, nullptr);
       ::LineTo(dc, x, b.bottom - length);
       if (n) {
-        if (pixelUnit)  // higher than the others, but never cut by the ruler's top
-          ::TextOutA(dc, x, std::max<int>(b.top, b.bottom - 18), text, n);
-        else
-          ::TextOutA(dc, x + 1, b.bottom - 16, text, n);
+        // The pixel unit's labels stand higher than the others, but never
+        // cut by the ruler's top; a label that would run past the ruler's
+        // end stands left of its tick.
+        const int ty = pixelUnit ? std::max<int>(b.top, b.bottom - 18) : b.bottom - 16;
+        const int lx = pixelUnit ? x : x + 1;
+        ::TextOutA(dc, lx + widthOf(text, n) <= b.right ? lx : x - widthOf(text, n), ty, text, n);
       }
     } else {
       const int y = b.top + t.offset;
       ::MoveToEx(dc, b.right - 1, y, nullptr);
       ::LineTo(dc, b.right - length, y);
       if (n && t.columnAt >= 0) {
-        for (int c = 0; c < n; ++c) ::TextOutA(dc, b.right - 15, b.top + t.columnAt + c * columnStep, text + c, 1);
-      } else if (n) {
+        writeColumn(b.top + t.columnAt, text, n);
+      } else if (n && b.right - 15 + widthOf(text, n) <= b.right - length) {
         int ty = y - tm.tmHeight / 2;
-        if (ty < b.top) ty = b.top;
+        ty = std::min<int>(ty, b.bottom - tm.tmHeight);
+        ty = std::max<int>(ty, b.top);
         ::TextOutA(dc, b.right - 15, ty, text, n);
+      } else if (n) {
+        // Too wide beside its tick: a column centred on the tick, as a
+        // label in one line is.
+        writeColumn(y - n * columnStep / 2, text, n);
       }
     }
   }

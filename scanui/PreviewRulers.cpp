@@ -132,8 +132,16 @@ void CPreviewWnd::PlacePaperLengthHandle() {
     const RECT& v = verticalRuler.rect;
     const int x = v.right - 16;
     const int y = prescanPaperLength * (v.bottom - m) / (maxLength - 1) + m - 7;
+    RECT was = {};
+    const bool shown = paperLengthHandle.IsWindowVisible() != FALSE;
+    paperLengthHandle.GetWindowRect(&was);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&was), 2);
     ::MoveWindow(paperLengthHandle.m_hWnd, x, y, 16, 7, FALSE);
     paperLengthHandle.Invalidate();
+    // The ruler is drawn again where the handle was, so that no copy of it
+    // stays behind; the paint places the handle once more, where it is now.
+    if (shown && (was.left != x || was.top != y))
+      ::RedrawWindow(m_hWnd, &was, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   } else {
     paperLengthHandle.ShowWindow(SW_HIDE);
     paperLengthHandle.EnableWindow(FALSE);

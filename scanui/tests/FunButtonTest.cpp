@@ -2,6 +2,7 @@
 
 #include "BubbleWnd.h"
 #include "ScanUiTestSupport.h"
+#include "ScreenShot.h"
 
 namespace {
 
@@ -91,6 +92,34 @@ TEST_F(FunButtonTest, HoverLightsTheAreaAndTheTimerShowsItsNameBelowTheCursor) {
   EXPECT_EQ(button->CurrentBitmap(), 233u);
   EXPECT_EQ(CFunButton::HelpBubble(), nullptr);
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// Quick clicks with the real mouse, as fast as a double click: each one
+// reaches the parent.
+TEST_F(FunButtonTest, EveryQuickClickReachesTheParent) {
+  ::SetWindowPos(*host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const struct {
+    POINT at;
+    WPARAM code;
+  } areas[] = {{{40, 60}, 2}, {{80, 30}, 1}, {{130, 60}, 4}};
+  for (const auto& a : areas) {
+    SCOPED_TRACE(a.code);
+    POINT screen = a.at;
+    ::ClientToScreen(*button, &screen);
+    ASSERT_EQ(::WindowFromPoint(screen), button->m_hWnd);
+    ::SetCursorPos(screen.x, screen.y);
+    pumpUntil([] { return false; }, 30);
+    host->funCodes.clear();
+    for (int i = 0; i < 3; ++i) {
+      INPUT input[2] = {};
+      input[0].type = input[1].type = INPUT_MOUSE;
+      input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      ::SendInput(2, input, sizeof(INPUT));
+      pumpUntil([] { return false; }, 30);
+    }
+    EXPECT_EQ(host->funCodes, std::vector<WPARAM>(3, a.code));
+  }
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CursorInfo.h"
 #include "IniSettings.h"
 #include "MemoryCanvas.h"
 #include "PreviewRuler.h"
 #include "PreviewSessionFixture.h"
+#include "ScannerSession.h"
 #include "ScreenShot.h"
 
 namespace {
@@ -202,6 +206,103 @@ TEST_F(PreviewSessionTest, TheUnitMenuChecksTheUnitAndGreysPixelsWhenTheJobHasNo
 }
 
 
+// The ink of a label written alone, character by character, on white.
+int inkOf(const char* text, HFONT font) {
+  int count = 0;
+  for (const char* c = text; *c; ++c) {
+    MemoryCanvas alone(24, 24, RGB(255, 255, 255));
+    HGDIOBJ old = ::SelectObject(alone.dc(), font);
+    ::SetBkMode(alone.dc(), TRANSPARENT);
+    ::TextOutA(alone.dc(), 4, 4, c, 1);
+    ::SelectObject(alone.dc(), old);
+    for (int y = 0; y < alone.height(); ++y)
+      for (int x = 0; x < alone.width(); ++x) count += ink(alone, x, y);
+  }
+  return count;
+}
+
+// The rulers of the real window, drawn as the window draws them, in every
+// unit and zoom: twice, once with the tick marks alone and once with the
+// labels alone (lines and fills left out by the canvas's raster operation).
+// No label ink falls on a tick mark, and each label shows all its ink.
+TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  currentSettings->resolution = 300;
+  HFONT font = sessionFonts[2];
+  ASSERT_NE(font, nullptr);
+  const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
+  for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
+    ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
+    for (int zoom : {1, 2, 4, 8}) {
+      p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, zoom);
+      for (bool vertical : {false, true}) {
+        SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << (vertical ? " vertical" : " horizontal"));
+        const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
+        const RECT& area = p.active->area;
+        const float width = float(area.right - area.left), height = float(area.bottom - area.top);
+        const RulerScale scale = {vertical ? height : width, width, zoom, 300};
+        const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
+        std::vector<RulerTick> unlabelled = ticks;
+        int labelInk = 0;
+        for (RulerTick& t : unlabelled) {
+          if (t.labelled) labelInk += inkOf(std::to_string(t.label).c_str(), font);
+          t.labelled = false;
+        }
+        if (!labelInk) continue;  // no label in this part of the ruler
+        MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
+        DrawRuler(marks.dc(), r, vertical, unlabelled, font);
+        MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
+        ::SetROP2(labels.dc(), R2_NOP);
+        DrawRuler(labels.dc(), r, vertical, ticks, font);
+        int shown = 0, onTicks = 0;
+        for (int y = 0; y < labels.height(); ++y)
+          for (int x = 0; x < labels.width(); ++x) {
+            if (!ink(labels, x, y)) continue;
+            ++shown;
+            onTicks += black(marks, x, y);
+          }
+        EXPECT_EQ(onTicks, 0);
+        EXPECT_EQ(shown, labelInk);
+      }
+    }
+    p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  }
+}
+
+// Dragging the paper-length handle leaves no copy of it behind: what the
+// window shows where the handle was is what a whole repaint shows there.
+TEST_F(PreviewSessionTest, TheDraggedPaperLengthHandleLeavesNoTrace) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  HWND handle = p.paperLengthHandle.m_hWnd;
+  ASSERT_TRUE(::IsWindowVisible(handle));
+  RECT was;
+  ::GetWindowRect(handle, &was);
+  ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&was), 2);
+  const WORD length = prescanPaperLength;
+  sendMouse(handle, WM_LBUTTONDOWN, 8, 3, MK_LBUTTON);
+  sendMouse(handle, WM_MOUSEMOVE, 8, -20, MK_LBUTTON);
+  sendMouse(handle, WM_MOUSEMOVE, 8, -40, MK_LBUTTON);
+  sendMouse(handle, WM_LBUTTONUP, 8, -40, 0);
+  pumpUntil([] { return false; }, 100);
+  ASSERT_NE(prescanPaperLength, length);
+  RECT now;
+  ::GetWindowRect(handle, &now);
+  ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&now), 2);
+  ASSERT_GE(was.top, now.bottom);  // the old place is free
+  EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-paper-length-dragged.bmp")));
+  std::vector<COLORREF> after;
+  for (int y = was.top; y < was.bottom; ++y)
+    for (int x = was.left; x < was.right; ++x) after.push_back(shown(x, y));
+  ::RedrawWindow(p.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  pumpUntil([] { return false; }, 100);
+  size_t i = 0, differ = 0;
+  for (int y = was.top; y < was.bottom; ++y)
+    for (int x = was.left; x < was.right; ++x) differ += after[i++] != shown(x, y);
+  EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(PreviewSessionTest, RulerScreenshots) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -211,6 +312,13 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   pumpUntil([] { return false; }, 100);
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel.bmp")));
+
+  for (const auto& shot : {std::make_pair(2030, "scanui-rulers-inch.bmp"), std::make_pair(2031, "scanui-rulers-cm.bmp"),
+                          std::make_pair(2032, "scanui-rulers-mm.bmp"), std::make_pair(2033, "scanui-rulers-point.bmp")}) {
+    ::SendMessageA(p.m_hWnd, WM_COMMAND, shot.first, 0);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath(shot.second)));
+  }
 
   ::SendMessageA(p.m_hWnd, WM_COMMAND, 2033, 0);  // points
   ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 8), 1);
