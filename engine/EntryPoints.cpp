@@ -266,10 +266,12 @@ extern "C" TW_UINT16 WINAPI TW_PendingXferMsg(TW_UINT16 msg, TW_UINT16* pending)
         // The next page's preparation waits for the scanner, its start for
         // a sheet: the dialog is busy until both are over.
         DialogBusyScope busy;
-        if (currentSettings && (IsNextSheetPending() || (GetScannerDialogWindow() && DialogPrepareNextPage()))) {
+        // A page whose scan could not start (no sheet left, a device fault)
+        // is none to come: its transfer would only fail and end the
+        // application's session, while the dialog stays for the user.
+        if (currentSettings && (IsNextSheetPending() || (GetScannerDialogWindow() && DialogPrepareNextPage())) &&
+            PrepareScan(ownerWindow, SCAN_FINAL))
           count = 0xFFFF;
-          PrepareScan(ownerWindow, SCAN_FINAL);
-        }
         if (pending) *pending = count;
         return TWRC_SUCCESS;
       }
