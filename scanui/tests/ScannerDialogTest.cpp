@@ -903,12 +903,7 @@ ArrivedPage transferPage(Way way, const std::string& file, const std::function<v
     }
   } else {
     DeleteFileA(file.c_str());
-    TW_SETUPFILEXFER setup = {};
-    std::strcpy(setup.FileName, file.c_str());
-    setup.Format = TWFF_BMP;
-    DsEntryArgs args = {};
-    args.data = &setup;
-    TW_SetupXferMsg(SETUP_FILE_SET, &args);
+    setTransferFile(file, TWFF_BMP);
     page.rc = TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr);
     DecodedImage image;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
