@@ -255,15 +255,16 @@ TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
   setupConverter(converter);
   const uint32_t bytes = lineBytes();
   ReadResult result = READ_DONE;
-  while (t.linesDelivered < t.imageLines) {
+  // The lines of a scan started meanwhile (from a message the progress
+  // dispatched) do not fit this page's buffers.
+  while (t.linesDelivered < t.imageLines && pagesPrepared == page) {
     const uint32_t first = t.linesDelivered;
     uint32_t produced = 0;
     result = readLines(owner, converter, chunk.data(), lines, &produced);
     for (uint32_t i = 0; i < produced; ++i)
       std::memcpy(rows + size_t(first + i) * rowBytes, chunk.data() + size_t(i) * bytes, bytes);
     progress(shown);
-    // The lines of a scan started meanwhile do not fit this page's buffers.
-    if (result != READ_DONE || produced == 0 || pagesPrepared != page) break;
+    if (result != READ_DONE || produced == 0) break;
   }
   // Another scan started under this one leaves a page of two halves.
   const bool complete = t.linesDelivered >= t.imageLines && pagesPrepared == page;
@@ -388,7 +389,7 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
   setupConverter(converter);
   bool writeFailed = false;
   ReadResult result = READ_DONE;
-  while (t.linesDelivered < t.imageLines) {
+  while (t.linesDelivered < t.imageLines && pagesPrepared == page) {
     uint32_t produced = 0;
     result = readLines(owner, converter, chunk, lines, &produced);
     if (produced && !RwImgWrite(owner, file, chunk, int32_t(t.imageWidth), int32_t(produced), 1,
@@ -398,7 +399,7 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
       break;
     }
     progress(shown);
-    if (result != READ_DONE || produced == 0 || pagesPrepared != page) break;
+    if (result != READ_DONE || produced == 0) break;
   }
   FreeGlobal(chunkBlock);
   // Another scan started under this one leaves a page of two halves.
