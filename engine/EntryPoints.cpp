@@ -90,14 +90,16 @@ extern "C" TW_UINT16 WINAPI TW_IdentityMsg(TW_IDENTITY* source, TW_UINT16 msg, T
         }
         return TWRC_SUCCESS;
       case MSG_CLOSEDS:
-        // The dialog waits (for the scanner or a sheet, or on the message
-        // about it) further up this thread's stack and is used again when
-        // the wait returns: it cannot go now.
+        // A memory transfer left between its strips keeps the dialog busy
+        // no longer.
+        DropMemoryTransfer();
+        // The dialog waits (for the scanner or a sheet, on the message about
+        // it, or on a transfer) further up this thread's stack and is used
+        // again when the wait returns: it cannot go now.
         if (DialogIsBusy()) return TWRC_FAILURE;
         EndDriverScan();
         destroyDialog();
         EndScanCleanup();
-        DropMemoryTransfer();
         CloseSession();
         sessionOpen = 0;
         return TWRC_SUCCESS;
@@ -257,14 +259,19 @@ extern "C" TW_UINT16 WINAPI TW_PendingXferMsg(TW_UINT16 msg, TW_UINT16* pending)
         return TWRC_SUCCESS;
       case MSG_GET:
       case MSG_ENDXFER: {
+        // The application ends a memory transfer before its last strip: the
+        // rest of that page goes.
+        if (msg == MSG_ENDXFER && DropMemoryTransfer()) EndScanCleanup();
         if (userInterfaceShown) DialogGiveFocus();
         // The next page's preparation waits for the scanner, its start for
         // a sheet: the dialog is busy until both are over.
         DialogBusyScope busy;
-        if (currentSettings && (IsNextSheetPending() || (GetScannerDialogWindow() && DialogPrepareNextPage()))) {
+        // A page whose scan could not start (no sheet left, a device fault)
+        // is none to come: its transfer would only fail and end the
+        // application's session, while the dialog stays for the user.
+        if (currentSettings && (IsNextSheetPending() || (GetScannerDialogWindow() && DialogPrepareNextPage())) &&
+            PrepareScan(ownerWindow, SCAN_FINAL))
           count = 0xFFFF;
-          PrepareScan(ownerWindow, SCAN_FINAL);
-        }
         if (pending) *pending = count;
         return TWRC_SUCCESS;
       }

@@ -28,6 +28,48 @@ enum ReadResult { READ_DONE, READ_STOPPED };
 int lastPercent = -1;
 BOOL progressShown = FALSE;
 std::unique_ptr<CLineConverter> memoryConverter;
+// The page the running memory transfer belongs to.
+uint32_t memoryPage = 0;
+
+// From a transfer's first call to its end the scanner dialog is busy, so
+// that a click the progress dispatches can neither start another scan under
+// the page nor close the source; greyed once, not strip by strip. A memory
+// transfer spans many calls and stays busy between them.
+std::unique_ptr<DialogBusyScope> transferBusy;
+// Transfer calls running on the thread's stack.
+int transferCalls = 0;
+
+void beginTransferBusy(BOOL shown) {
+  if (shown && !transferBusy) transferBusy.reset(new DialogBusyScope);
+}
+
+void endTransferBusy() {
+  // Ending it takes the clicks queued meanwhile and may carry out a kept
+  // Close: nothing of this transfer may be reached from there.
+  std::unique_ptr<DialogBusyScope> ending = std::move(transferBusy);
+}
+
+// One call of a transfer: counted while it runs; busy from its start.
+class TransferCall {
+ public:
+  TransferCall(BOOL shown, bool endsBusy) : endsBusy_(endsBusy) {
+    ++transferCalls;
+    beginTransferBusy(shown);
+  }
+  ~TransferCall() {
+    --transferCalls;
+    if (endsBusy_) endTransferBusy();
+  }
+  TransferCall(const TransferCall&) = delete;
+  TransferCall& operator=(const TransferCall&) = delete;
+
+ private:
+  bool endsBusy_;
+};
+
+bool isEscape(const MSG& msg) {
+  return msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.wParam == VK_ESCAPE;
+}
 
 int channels() { return channelsOf(transferState.transferPixelType); }
 
@@ -142,20 +184,32 @@ void ShowTransferProgress(int percent) {
   if (!progressShown || percent == lastPercent) return;
   DialogShowPercent(percent);
   MSG msg;
-  for (int i = 0; i < 5 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+  for (int i = 0; i < 5 && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); ++i) {
+    // A pending Esc stays queued for the transfer to see and cancel.
+    if (isEscape(msg)) break;
+    // The first of its kind is the one just seen, the first of them all.
+    if (!PeekMessageA(&msg, nullptr, msg.message, msg.message, PM_REMOVE)) break;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
   lastPercent = percent;
 }
 
-void DropMemoryTransfer() { memoryConverter.reset(); }
+BOOL DropMemoryTransfer() {
+  // A call running further up the stack still uses it.
+  if (transferCalls > 0 || !memoryConverter) return FALSE;
+  memoryConverter.reset();
+  endTransferBusy();
+  return TRUE;
+}
 
 TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
+  TransferCall call(shown, true);
   progressShown = shown;
   HGLOBAL* out = static_cast<HGLOBAL*>(args ? args->data : nullptr);
   if (out) *out = nullptr;
   if (!pagePending(owner)) return TWRC_FAILURE;
+  const uint32_t page = pagesPrepared;
   TransferState& t = transferState;
   const uint32_t rowBytes = DibRowBytes();
   const uint32_t paletteBytes = channels() == 3 ? 0 : t.bitsPerPixel == 8 ? 1024 : 8;
@@ -201,7 +255,9 @@ TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
   setupConverter(converter);
   const uint32_t bytes = lineBytes();
   ReadResult result = READ_DONE;
-  while (t.linesDelivered < t.imageLines) {
+  // The lines of a scan started meanwhile (from a message the progress
+  // dispatched) do not fit this page's buffers.
+  while (t.linesDelivered < t.imageLines && pagesPrepared == page) {
     const uint32_t first = t.linesDelivered;
     uint32_t produced = 0;
     result = readLines(owner, converter, chunk.data(), lines, &produced);
@@ -210,13 +266,14 @@ TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
     progress(shown);
     if (result != READ_DONE || produced == 0) break;
   }
-  const bool complete = t.linesDelivered >= t.imageLines;
+  // Another scan started under this one leaves a page of two halves.
+  const bool complete = t.linesDelivered >= t.imageLines && pagesPrepared == page;
   if (complete) SwapRedBlueAndFlip(rows, rowBytes, t.imageLines, t.imageWidth, channels());
   endSteps(shown);
   GlobalUnlock(block);
   if (!complete) {
     GlobalFree(block);
-    return result == READ_STOPPED ? TWRC_CANCEL : TWRC_FAILURE;
+    return result == READ_STOPPED && pagesPrepared == page ? TWRC_CANCEL : TWRC_FAILURE;
   }
   WaitScannerReady(owner);
   if (out) *out = block;
@@ -224,6 +281,7 @@ TW_UINT16 TransferNative(HWND owner, BOOL shown, DsEntryArgs* args) {
 }
 
 TW_UINT16 TransferMemory(TW_IMAGEMEMXFER* strip, BOOL shown) {
+  TransferCall call(shown, false);
   progressShown = shown;
   strip->Rows = 0;
   strip->Compression = 0;
@@ -231,8 +289,12 @@ TW_UINT16 TransferMemory(TW_IMAGEMEMXFER* strip, BOOL shown) {
   strip->BytesWritten = 0;
   TransferState& t = transferState;
   if (nextSheetReady) {
-    if (!pagePending(nullptr)) return TWRC_CANCEL;
+    if (!pagePending(nullptr)) {
+      endTransferBusy();
+      return TWRC_CANCEL;
+    }
   } else if (!pagePending(nullptr)) {
+    endTransferBusy();
     return TWRC_FAILURE;
   }
   if (!t.transferStarted) {
@@ -241,8 +303,10 @@ TW_UINT16 TransferMemory(TW_IMAGEMEMXFER* strip, BOOL shown) {
     if (!AllocScanBuffer(nullptr, t)) {
       memoryConverter.reset();
       EndScanCleanup();
+      endTransferBusy();
       return TWRC_FAILURE;
     }
+    memoryPage = pagesPrepared;
     t.transferStarted = 1;
     t.linesDelivered = 0;
     progress(shown);
@@ -265,19 +329,24 @@ TW_UINT16 TransferMemory(TW_IMAGEMEMXFER* strip, BOOL shown) {
   strip->YOffset = first;
   strip->BytesWritten = bytesPerRow * produced;
   progress(shown);
+  // Another scan started under this one: its strips are not this page's.
+  const bool replaced = pagesPrepared != memoryPage;
   const bool escape = result == READ_DONE && IsEscapePending(nullptr);
-  const bool more = result == READ_DONE && !escape && produced > 0 && t.linesDelivered < t.imageLines;
+  const bool more = result == READ_DONE && !escape && !replaced && produced > 0 && t.linesDelivered < t.imageLines;
   if (more) return TWRC_SUCCESS;
-  const bool done = t.linesDelivered >= t.imageLines;
-  const bool cancelled = !done && (escape || (result == READ_STOPPED && wanted > 0));
+  const bool done = !replaced && t.linesDelivered >= t.imageLines;
+  const bool cancelled = !done && !replaced && (escape || (result == READ_STOPPED && wanted > 0));
   memoryConverter.reset();
   endSteps(shown);
+  endTransferBusy();
   return done ? TWRC_XFERDONE : cancelled ? TWRC_CANCEL : TWRC_FAILURE;
 }
 
 TW_UINT16 TransferFile(HWND owner, BOOL shown) {
+  TransferCall call(shown, true);
   progressShown = shown;
   if (!pagePending(owner)) return TWRC_FAILURE;
+  const uint32_t page = pagesPrepared;
   TransferState& t = transferState;
   t.transferKind = TRANSFER_FILE;
   const uint32_t lines = chunkLines();
@@ -320,7 +389,7 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
   setupConverter(converter);
   bool writeFailed = false;
   ReadResult result = READ_DONE;
-  while (t.linesDelivered < t.imageLines) {
+  while (t.linesDelivered < t.imageLines && pagesPrepared == page) {
     uint32_t produced = 0;
     result = readLines(owner, converter, chunk, lines, &produced);
     if (produced && !RwImgWrite(owner, file, chunk, int32_t(t.imageWidth), int32_t(produced), 1,
@@ -333,7 +402,9 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
     if (result != READ_DONE || produced == 0) break;
   }
   FreeGlobal(chunkBlock);
-  const bool complete = !writeFailed && t.linesDelivered >= t.imageLines;
+  // Another scan started under this one leaves a page of two halves.
+  const bool replaced = pagesPrepared != page;
+  const bool complete = !writeFailed && !replaced && t.linesDelivered >= t.imageLines;
   endSteps(shown);
   const bool closed = RwImgClose(file) != 0;
   if (complete && closed) {
@@ -341,5 +412,5 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
     return TWRC_XFERDONE;
   }
   DeleteFileA(transferFileName);
-  return writeFailed || (complete && !closed) || result == READ_DONE ? TWRC_FAILURE : TWRC_CANCEL;
+  return writeFailed || replaced || (complete && !closed) || result == READ_DONE ? TWRC_FAILURE : TWRC_CANCEL;
 }

@@ -23,5 +23,8 @@ void WriteDibHeader(uint8_t* bitmap);
 uint32_t DibRowBytes();
 BOOL IsEscapePending(HWND window);
 void ShowTransferProgress(int percent);
-// Ends the running memory transfer's converter (a reset of the source).
-void DropMemoryTransfer();
+// Drops a memory transfer that the application left between its strips (a
+// reset, an end or a close of the source): its converter goes and the
+// dialog is no longer busy with it. Answers whether there was one; nothing
+// is dropped from inside a transfer call.
+BOOL DropMemoryTransfer();

@@ -25,6 +25,7 @@
 uint16_t requestedResolution = 1;
 BOOL scanOpen = FALSE;
 uint16_t nextSheetReady = 0;
+uint32_t pagesPrepared = 0;
 uint32_t scanLineLength = 0;
 
 namespace {
@@ -211,6 +212,7 @@ void PrepareTransferGeometry() {
   std::snprintf(t.planeFiles[0].name, MAX_PATH, "%stmp1.tmp", work);
   t.transferStarted = 0;
   t.fromMemory = 0;
+  ++pagesPrepared;
 }
 
 int AllocScanBuffer(HWND window, TransferState& state) {

@@ -17,6 +17,9 @@ enum : uint32_t { SCAN_BUFFER_BYTES = 0xF0000 };
 extern uint16_t requestedResolution;
 extern BOOL scanOpen;
 extern uint16_t nextSheetReady;
+// Counts the pages prepared (scans and prescans): a transfer that sees it
+// change knows that another scan took its place.
+extern uint32_t pagesPrepared;
 // Bytes of one driver line in the scan buffer.
 extern uint32_t scanLineLength;
 

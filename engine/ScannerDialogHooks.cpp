@@ -33,9 +33,7 @@ void DialogScanStartFailed() {
   if (scannerDialogHooks.scanStartFailed) scannerDialogHooks.scanStartFailed();
 }
 BOOL DialogIsBusy() { return scannerDialogHooks.isBusy ? scannerDialogHooks.isBusy() : FALSE; }
-DialogBusyScope::DialogBusyScope() {
-  if (scannerDialogHooks.beginBusy) scannerDialogHooks.beginBusy();
-}
+DialogBusyScope::DialogBusyScope() : dialog(scannerDialogHooks.beginBusy ? scannerDialogHooks.beginBusy() : nullptr) {}
 DialogBusyScope::~DialogBusyScope() {
-  if (scannerDialogHooks.endBusy) scannerDialogHooks.endBusy();
+  if (dialog && scannerDialogHooks.endBusy) scannerDialogHooks.endBusy(dialog);
 }

@@ -24,9 +24,11 @@ struct ScannerDialogHooks {
   void (*scanStartFailed)();
   // The dialog shows itself busy from begin to end (nested pairs count):
   // the wait cursor, Scan and Preview greyed and refused, and a Close kept
-  // until the last end.
-  void (*beginBusy)();
-  void (*endBusy)();
+  // until the last end. Begin answers the dialog it made busy (null: none);
+  // end is given that answer and ends only that dialog, and only while it
+  // is still the dialog.
+  void* (*beginBusy)();
+  void (*endBusy)(void* dialog);
   BOOL (*isBusy)();
 };
 
@@ -50,11 +52,15 @@ WORD DialogPreviewResolution();
 void DialogScanStartFailed();
 BOOL DialogIsBusy();
 
-// The dialog, when there is one, busy for the life of the object.
+// The dialog, when there is one, busy for the life of the object: the
+// engine's waits and transfers and the dialog's own waits all use it.
 class DialogBusyScope {
  public:
   DialogBusyScope();
   ~DialogBusyScope();
   DialogBusyScope(const DialogBusyScope&) = delete;
   DialogBusyScope& operator=(const DialogBusyScope&) = delete;
+
+ private:
+  void* dialog;
 };

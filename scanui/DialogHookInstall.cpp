@@ -56,11 +56,15 @@ void InstallScannerDialog() {
   scannerDialogHooks.scanStartFailed = [] {
     if (theScannerDialog) theScannerDialog->TakeClicksOfWait();
   };
-  scannerDialogHooks.beginBusy = [] {
+  scannerDialogHooks.beginBusy = []() -> void* {
     if (theScannerDialog) theScannerDialog->BeginBusy();
+    return theScannerDialog;
   };
-  scannerDialogHooks.endBusy = [] {
-    if (theScannerDialog) theScannerDialog->EndBusy();
+  // Only the source's close destroys the dialog, and it is refused while
+  // the dialog is busy; should the dialog have gone all the same (or another
+  // have come), there is nothing of this wait left to end.
+  scannerDialogHooks.endBusy = [](void* dialog) {
+    if (dialog && dialog == theScannerDialog) theScannerDialog->EndBusy();
   };
   scannerDialogHooks.isBusy = []() -> BOOL { return theScannerDialog ? theScannerDialog->IsBusy() : FALSE; };
   scannerDialogHooks.previewResolution = []() -> WORD {

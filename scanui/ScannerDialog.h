@@ -76,8 +76,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   void RefreshLevelWindows();
   void SetPaperSizeIndex(int index) { paperSizeIndex = index; }
   // While a scan or prescan starts (the driver may wait for a sheet), while
-  // a batch waits for the scanner and while the application's end of a
-  // transfer prepares and starts the next page: the wait cursor shows, Scan
+  // a batch waits for the scanner, while a page is transferred and while the
+  // application's end of a transfer prepares and starts the next page (the
+  // engine's DialogBusyScope, which the dialog's own waits use too): the
+  // wait cursor shows, Scan
   // and Preview are greyed and refused, and a Close is kept until the wait
   // is over, so that nothing dispatched meanwhile starts or ends a scan
   // under it. Nested pairs count; the last end first takes the clicks
@@ -147,7 +149,6 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   DECLARE_MESSAGE_MAP()
 
  private:
-  class WaitScope;
   int busyDepth = 0;
   BOOL closeRequested = FALSE;
   std::optional<CWaitCursor> waitCursor;

@@ -11,6 +11,7 @@
 #include "ScanControl.h"
 #include "ScannerSession.h"
 #include "ScannerDialog.h"
+#include "ScannerDialogHooks.h"
 #include "TwainParams.h"
 #include "WaitCursor.h"
 
@@ -20,22 +21,6 @@ enum : UINT { IDS_NO_JOBS_CHECKED = 1242, IDS_TOO_MANY_JOBS = 1243 };
 const DWORD kScannerReadyWait = 15000;
 
 }  // namespace
-
-class CScannerDialog::WaitScope {
- public:
-  explicit WaitScope(CScannerDialog& d) : dialog(d) { d.BeginBusy(); }
-  ~WaitScope() {
-    // Only the source's close destroys the dialog, and it is refused while
-    // the dialog is busy; should the dialog have gone all the same, there
-    // is nothing left to end.
-    if (theScannerDialog == &dialog) dialog.EndBusy();
-  }
-  WaitScope(const WaitScope&) = delete;
-  WaitScope& operator=(const WaitScope&) = delete;
-
- private:
-  CScannerDialog& dialog;
-};
 
 void CScannerDialog::BeginBusy() {
   if (busyDepth++ > 0) return;
@@ -92,7 +77,7 @@ void CScannerDialog::TakeClicksOfWait() {
 void CScannerDialog::OnScan() {
   if (IsBusy()) return;
   {
-    WaitScope wait(*this);
+    DialogBusyScope wait;
     batchPageCount = 0;
     if (PrepareNextPage()) {
       StartScan(m_hWnd, SCAN_FINAL);
@@ -111,7 +96,7 @@ int CScannerDialog::PrepareNextPage() {
   UpdateToneButtonTip();
   EnableToneButtons();
   if (batchPageCount >= 1) {
-    WaitScope wait(*this);
+    DialogBusyScope wait;
     PumpMessages();
     // Not checked: after the wait the page is prepared anyway and the scan
     // start reports what is wrong.
@@ -126,7 +111,7 @@ int CScannerDialog::PrepareNextPage() {
 
 void CScannerDialog::OnPreview() {
   if (IsBusy()) return;
-  WaitScope wait(*this);
+  DialogBusyScope wait;
   preview->SaveRecord();
   RECT area = {0, 0, 0, 0};
   theIniSettings.GetPreviewArea(&area);

@@ -26,6 +26,17 @@ inline std::string besideProgram(const char* name) {
   return folder.substr(0, folder.find_last_of('\\') + 1) + name;
 }
 
+// The file and format the next file transfer writes, as the data source
+// passes them on.
+inline void setTransferFile(const std::string& name, uint16_t format) {
+  TW_SETUPFILEXFER setup = {};
+  std::strncpy(setup.FileName, name.c_str(), sizeof setup.FileName - 1);
+  setup.Format = format;
+  DsEntryArgs args = {};
+  args.data = &setup;
+  TW_SetupXferMsg(SETUP_FILE_SET, &args);
+}
+
 class ScanSessionFixture : public EngineTest {
  protected:
   void SetUp() override {

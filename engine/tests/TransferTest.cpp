@@ -38,14 +38,6 @@ class Transfer : public ScanSessionFixture {
     return rows;
   }
 
-  void fileName(const std::string& name, uint16_t format) {
-    TW_SETUPFILEXFER setup = {};
-    std::strcpy(setup.FileName, name.c_str());
-    setup.Format = format;
-    DsEntryArgs args = {};
-    args.data = &setup;
-    TW_SetupXferMsg(SETUP_FILE_SET, &args);
-  }
 };
 
 TEST_F(Transfer, ToneSettingsOfTheJobChangeThePixelsAsTheTablesSay) {
@@ -201,7 +193,7 @@ TEST_F(Transfer, FilesReadBackWithSizeResolutionAndPixels) {
     currentSettings->threshold = 128;
     ASSERT_EQ(enable(), 1u) << c.name;
     const std::string path = work.file(c.name);
-    fileName(path, c.format);
+    setTransferFile(path, c.format);
     ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE) << c.name;
     DecodedImage image;
     ASSERT_EQ(decode(path, image), "") << c.name;
@@ -228,7 +220,7 @@ TEST_F(Transfer, TheUsersInvertTakesEffectOnBilevelFiles) {
       currentSettings->invert = invert;
       ASSERT_EQ(enable(), 1u);
       const std::string path = work.file(format == TWFF_BMP ? "i.bmp" : "i.tif");
-      fileName(path, format);
+      setTransferFile(path, format);
       ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE);
       DecodedImage image;
       ASSERT_EQ(decode(path, image), "");
@@ -243,7 +235,7 @@ TEST_F(Transfer, EscapeBeforeAFileTransferCancelsAndLeavesNoFile) {
   greyJob(100, 1000, 1000, 2000, 2000);
   ASSERT_EQ(enable(), 1u);
   const std::string path = work.file("esc.bmp");
-  fileName(path, TWFF_BMP);
+  setTransferFile(path, TWFF_BMP);
   HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_CANCEL);
@@ -338,7 +330,7 @@ TEST_F(OddDepths, ImageInformationDescribesWhatEveryTransferDelivers) {
         for (size_t i = length; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << i;
       } else {
         const std::string path = work.file("odd.bmp");
-        fileName(path, TWFF_BMP);
+        setTransferFile(path, TWFF_BMP);
         ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr), TWRC_XFERDONE);
         DecodedImage image;
         ASSERT_EQ(decode(path, image), "");

@@ -1,12 +1,16 @@
 #include "ScannerDialogFixture.h"
 
+#include <objbase.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CalibrationFile.h"
 #include "Counter.h"
+#include "DecodeImage.h"
 #include "FunButton.h"
 #include "MessageBoxSeam.h"
 #include "ModalDriver.h"
@@ -847,6 +851,246 @@ TEST_F(ScannerDialogTest, WhileTheBatchWaitsForTheScannerTheDialogIsBusyAndAClos
   EXPECT_EQ(notifyCalls() - before, 1);
   EXPECT_EQ(notifyLastCode(), 0);
   EXPECT_TRUE(boxes.empty());
+}
+
+// The three ways a page leaves the engine.
+enum class Way { Native, Memory, File };
+const char* wayName(Way way) { return way == Way::Native ? "native" : way == Way::Memory ? "memory" : "file"; }
+
+// What arrived of one page, and its bottom line's level in the middle.
+struct ArrivedPage {
+  TW_UINT16 rc = TWRC_FAILURE;
+  long width = 0, height = 0;
+  int bottomLevel = -1;
+};
+
+// One grey page transferred the given way, as the application asks for it;
+// between a memory transfer's first and second strip `between` runs.
+ArrivedPage transferPage(Way way, const std::string& file, const std::function<void()>& between = {}) {
+  ArrivedPage page;
+  if (way == Way::Native) {
+    HGLOBAL dib = nullptr;
+    DsEntryArgs args = {};
+    args.data = &dib;
+    page.rc = TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args);
+    if (!dib) return page;
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    page.width = header->biWidth;
+    page.height = header->biHeight;
+    // Bottom-up rows after a 256-entry palette: the first row is the last line.
+    const BYTE* rows = reinterpret_cast<const BYTE*>(header) + sizeof *header + 1024;
+    page.bottomLevel = rows[page.width / 2];
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+  } else if (way == Way::Memory) {
+    const uint32_t rowBytes = transferState.lineSamples;
+    std::vector<BYTE> buffer(size_t(rowBytes) * 50);
+    TW_IMAGEMEMXFER strip = {};
+    DsEntryArgs args = {};
+    args.data = &strip;
+    for (int call = 0;; ++call) {
+      if (call == 1 && between) between();
+      strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      strip.Memory.Length = uint32_t(buffer.size());
+      strip.Memory.TheMem = buffer.data();
+      page.rc = TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args);
+      page.width = long(strip.Columns);
+      if (strip.Rows) {
+        page.height = long(strip.YOffset + strip.Rows);
+        page.bottomLevel = buffer[size_t(strip.Rows - 1) * rowBytes + rowBytes / 2];
+      }
+      if (page.rc != TWRC_SUCCESS) break;
+    }
+  } else {
+    DeleteFileA(file.c_str());
+    setTransferFile(file, TWFF_BMP);
+    page.rc = TW_ImageXferMsg(ENGINE_XFER_FILE, nullptr);
+    DecodedImage image;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (page.rc == TWRC_XFERDONE && decode(file, image).empty()) {
+      page.width = long(image.width);
+      page.height = long(image.height);
+      page.bottomLevel = image.rgb[(size_t(image.height - 1) * image.width + image.width / 2) * 3];
+    }
+    CoUninitialize();
+    DeleteFileA(file.c_str());
+  }
+  return page;
+}
+
+class TransferClicks : public ScannerDialogTest {
+ protected:
+  // One sheet of level 100 and a 2 x 2 inch grey job at 300 dpi (600 x 600),
+  // scanned with Scan: the page is ready for its transfer.
+  void scanOnePage(HWND dialog) {
+    KestEmptyFeeder();
+    loadSheet(4, 4, 100, 100, 100);
+    greyJob(300, 0, 0, 2000, 2000);
+    ::SendMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0);
+    ASSERT_EQ(transferState.imageLines, 600u);
+  }
+  static void expectWholePage(const ArrivedPage& page) {
+    EXPECT_EQ(page.rc, TWRC_XFERDONE);
+    EXPECT_EQ(page.width, 600);
+    EXPECT_EQ(page.height, 600);
+    EXPECT_NEAR(page.bottomLevel, 100, 8);
+  }
+  // Ends what the case left: queued input, a driver scan still open.
+  void settle() {
+    runQueuedMessages();
+    ::SetCursorPos(0, 0);
+    runQueuedMessages();
+    if (scanOpen) EndDriverScan();
+    TW_UINT16 pending = 0;
+    TW_PendingXferMsg(MSG_RESET, &pending);
+  }
+};
+
+// Scan and Preview, as the function button's message or a real press on its
+// Scan area, queued while a page is transferred: the progress dispatches
+// them, the dialog is busy and refuses them: the whole page arrives as
+// done, no second scan starts, no out-of-paper message shows. Esc queued
+// meanwhile still cancels.
+TEST_F(TransferClicks, ScanAndPreviewDuringATransferAreRefusedAndEscStillCancels) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  ::SetForegroundWindow(dialog);
+  ::UpdateWindow(dialog);
+  POINT scanArea = {100, 35};
+  ::ClientToScreen(theFunButton->m_hWnd, &scanArea);
+  ASSERT_EQ(::WindowFromPoint(scanArea), theFunButton->m_hWnd);
+  enum Input { SCAN_MESSAGE, PREVIEW_MESSAGE, SCAN_PRESS, ESCAPE };
+  const char* const inputNames[] = {"Scan message", "Preview message", "press on Scan", "Esc"};
+  for (Way way : {Way::Native, Way::Memory, Way::File}) {
+    for (Input input : {SCAN_MESSAGE, PREVIEW_MESSAGE, SCAN_PRESS, ESCAPE}) {
+      SCOPED_TRACE(testing::Message() << wayName(way) << ", " << inputNames[input]);
+      scanOnePage(dialog);
+      const LONG before = notifyCalls();
+      preview().calls.clear();
+      boxes.clear();
+      switch (input) {
+        case SCAN_MESSAGE: ::PostMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_SCAN, 0); break;
+        case PREVIEW_MESSAGE: ::PostMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_PREVIEW, 0); break;
+        case SCAN_PRESS:
+          ::SetCursorPos(scanArea.x, scanArea.y);
+          ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+          ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+          break;
+        case ESCAPE: ::PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0); break;
+      }
+      const ArrivedPage page = transferPage(way, work.file("clicked.bmp"));
+      settle();
+      if (input == ESCAPE) {
+        EXPECT_EQ(page.rc, TWRC_CANCEL);
+      } else {
+        expectWholePage(page);
+      }
+      EXPECT_EQ(notifyCalls() - before, 0);
+      EXPECT_TRUE(preview().calls.empty());
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_FALSE(theScannerDialog->IsBusy());
+    }
+  }
+}
+
+// A Close queued while a page is transferred is kept: the whole page
+// arrives, then the application is asked to close the source. Meanwhile,
+// between a memory transfer's strips too, the dialog shows itself busy.
+TEST_F(TransferClicks, ACloseDuringATransferComesAfterTheWholePage) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  COLORREF idle[2];
+  idleLook(idle);
+  for (Way way : {Way::Native, Way::Memory, Way::File}) {
+    SCOPED_TRACE(wayName(way));
+    scanOnePage(dialog);
+    const LONG before = notifyCalls();
+    LONG notifiesMeanwhile = -1;
+    BusyLook meanwhile, betweenStrips;
+    PostedVisit visit([&] {
+      notifiesMeanwhile = notifyCalls() - before;
+      meanwhile = busyLook(idle);
+      if (way == Way::Native) saveShotWithPointer(dialog, screenshotPath("scanui-dialog-during-transfer.bmp"));
+    });
+    ::PostMessageA(dialog, WM_FUNBUTTON, FUNBUTTON_CLOSE, 0);
+    visit.post();
+    bool busyBetweenStrips = false;
+    const ArrivedPage page = transferPage(way, work.file("closed.bmp"), [&] {
+      busyBetweenStrips = theScannerDialog->IsBusy() != FALSE;
+      betweenStrips = busyLook(idle);
+    });
+    expectWholePage(page);
+    EXPECT_TRUE(visit.ran());
+    EXPECT_EQ(notifiesMeanwhile, 0);
+    EXPECT_EQ(meanwhile.cursor, ::LoadCursorA(nullptr, IDC_WAIT));
+    EXPECT_TRUE(meanwhile.greyed);
+    if (way == Way::Memory) {
+      EXPECT_TRUE(busyBetweenStrips);
+      EXPECT_TRUE(betweenStrips.greyed);
+    }
+    EXPECT_EQ(notifyCalls() - before, 1);
+    EXPECT_EQ(notifyLastCode(), 0);
+    EXPECT_FALSE(theScannerDialog->IsBusy());
+    settle();
+  }
+}
+
+// However a scan comes to be started while a page is transferred, the page
+// it cut short is never handed out as done.
+TEST_F(TransferClicks, APageCutShortByAnotherScanIsNeverDone) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  for (Way way : {Way::Native, Way::Memory, Way::File}) {
+    SCOPED_TRACE(wayName(way));
+    scanOnePage(dialog);
+    loadSheet(4, 4, 100, 100, 100);
+    PostedVisit visit([&] { StartScan(dialog, SCAN_FINAL); });
+    visit.post();
+    const ArrivedPage page = transferPage(way, work.file("cut.bmp"));
+    EXPECT_TRUE(visit.ran());
+    EXPECT_NE(page.rc, TWRC_XFERDONE);
+    settle();
+  }
+}
+
+// An application may end a memory transfer before its last strip, by the
+// end of the transfer, a reset or the source's close: the dialog is busy
+// with that page no longer, and takes Scan again (or goes).
+TEST_F(TransferClicks, AMemoryTransferLeftBetweenItsStripsLeavesTheDialogFree) {
+  const struct {
+    const char* name;
+    TW_UINT16 msg;
+  } ends[] = {{"end of transfer", MSG_ENDXFER}, {"reset", MSG_RESET}, {"close", MSG_CLOSEDS}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    HWND dialog = sessionOpen ? theScannerDialog->m_hWnd : openAndShow();
+    ASSERT_NE(dialog, nullptr);
+    twainParamBlock.xferCount = 1;
+    scanOnePage(dialog);
+    std::vector<BYTE> buffer(size_t(transferState.lineSamples) * 50);
+    TW_IMAGEMEMXFER strip = {};
+    strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    strip.Memory.Length = uint32_t(buffer.size());
+    strip.Memory.TheMem = buffer.data();
+    DsEntryArgs args = {};
+    args.data = &strip;
+    ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args), TWRC_SUCCESS);
+    EXPECT_TRUE(theScannerDialog->IsBusy());
+    if (end.msg == MSG_CLOSEDS) {
+      EXPECT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+      EXPECT_FALSE(::IsWindow(dialog));
+      continue;
+    }
+    TW_UINT16 pending = 0xFFFF;
+    TW_PendingXferMsg(end.msg, &pending);
+    EXPECT_EQ(pending, 0);
+    EXPECT_FALSE(theScannerDialog->IsBusy());
+    const LONG before = notifyCalls();
+    scanOnePage(dialog);
+    EXPECT_EQ(notifyCalls() - before, 1);
+    expectWholePage(transferPage(Way::Memory, ""));
+    settle();
+  }
 }
 
 TEST_F(ScannerDialogTest, ScreenshotAtStart) {

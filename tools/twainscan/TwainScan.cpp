@@ -10,7 +10,9 @@
 // --ui enables the source with its user interface and leaves the scanning to
 // the user: every page the source offers is taken into a numbered file
 // (<output>-1.bmp, <output>-2.bmp, ...; each path printed), and the tool
-// ends when the source asks to be closed.
+// ends when the source asks to be closed, however long that takes unless
+// --timeout gives a limit (without --ui the wait for the page is 120 s
+// unless --timeout gives another).
 // --count asks the source for that many images (CAP_XFERCOUNT; -1 any
 // number); without it the tool asks for one, or with --ui leaves the
 // source's own count.
@@ -24,23 +26,9 @@
 #include <vector>
 
 #include "Twain.h"
+#include "TwainScanOptions.h"
 
 namespace {
-
-struct Options {
-  std::string output;
-  std::string source;  // empty: the default source
-  TW_UINT16 mechanism = TWSX_FILE;
-  TW_UINT16 pixelType = TWPT_RGB;
-  double dpi = 150;
-  bool hasFrame = false;
-  double frame[4] = {0, 0, 0, 0};
-  DWORD timeoutMs = 120000;
-  int sessions = 1;
-  bool userInterface = false;
-  bool hasCount = false;
-  int count = 1;
-};
 
 // <stem>-<n><extension> for page n.
 std::string numberedPath(const std::string& path, int page) {
@@ -187,11 +175,12 @@ class Scanner {
     sourceEnabled_ = true;
     int page = 0;
     const DWORD start = GetTickCount();
+    const bool limited = options.timeoutMs != INFINITE;
     for (;;) {
       const DWORD spent = GetTickCount() - start;
-      if (spent >= options.timeoutMs)
+      if (limited && spent >= options.timeoutMs)
         return fail("the source did not ask to be closed within %lu seconds", options.timeoutMs / 1000);
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, options.timeoutMs - spent, QS_ALLINPUT);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, limited ? options.timeoutMs - spent : INFINITE, QS_ALLINPUT);
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TW_EVENT event{&message, MSG_NULL};
@@ -458,64 +447,6 @@ class Scanner {
   TW_IDENTITY source_;
   bool managerOpen_ = false, sourceOpen_ = false, sourceEnabled_ = false;
 };
-
-bool parseFrame(const char* text, double frame[4]) {
-  return std::sscanf(text, "%lf,%lf,%lf,%lf", &frame[0], &frame[1], &frame[2], &frame[3]) == 4 &&
-         frame[2] > frame[0] && frame[3] > frame[1];
-}
-
-bool parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (arg.rfind("--", 0) != 0) {
-      if (!options.output.empty()) return false;
-      options.output = arg;
-      continue;
-    }
-    if (arg == "--ui") {
-      options.userInterface = true;
-      continue;
-    }
-    if (!value) return false;
-    ++i;
-    if (arg == "--source") {
-      options.source = value;
-    } else if (arg == "--mode") {
-      const std::string mode = value;
-      if (mode == "file") options.mechanism = TWSX_FILE;
-      else if (mode == "native") options.mechanism = TWSX_NATIVE;
-      else if (mode == "memory") options.mechanism = TWSX_MEMORY;
-      else return false;
-    } else if (arg == "--pixel") {
-      const std::string pixel = value;
-      if (pixel == "rgb") options.pixelType = TWPT_RGB;
-      else if (pixel == "gray") options.pixelType = TWPT_GRAY;
-      else if (pixel == "bw") options.pixelType = TWPT_BW;
-      else return false;
-    } else if (arg == "--dpi") {
-      options.dpi = std::atof(value);
-      if (options.dpi <= 0) return false;
-    } else if (arg == "--frame") {
-      if (!parseFrame(value, options.frame)) return false;
-      options.hasFrame = true;
-    } else if (arg == "--timeout") {
-      const int seconds = std::atoi(value);
-      if (seconds <= 0) return false;
-      options.timeoutMs = static_cast<DWORD>(seconds) * 1000;
-    } else if (arg == "--count") {
-      options.count = std::atoi(value);
-      if (options.count == 0 || options.count < -1 || options.count > 32767) return false;
-      options.hasCount = true;
-    } else if (arg == "--sessions") {
-      options.sessions = std::atoi(value);
-      if (options.sessions <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return !options.output.empty();
-}
 
 }  // namespace
 

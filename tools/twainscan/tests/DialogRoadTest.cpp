@@ -357,6 +357,78 @@ TEST_F(DialogRoad, OneImageAskedForIsOneImageOnlyUntilTheCountIsSpent) {
   expectScan(dialog, batch, {0xFFFF, 0xFFFF, 0});
 }
 
+// Answers every message box of the thread with OK once it shows, noting
+// its text.
+std::vector<std::string>* boxesAnswered = nullptr;
+
+BOOL CALLBACK longestText(HWND child, LPARAM data) {
+  auto* longest = reinterpret_cast<std::string*>(data);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::strlen(text) > longest->size()) *longest = text;
+  return TRUE;
+}
+
+BOOL CALLBACK answerBoxWindow(HWND window, LPARAM) {
+  char name[32] = "";
+  GetClassNameA(window, name, sizeof name);
+  char caption[128] = "";
+  GetWindowTextA(window, caption, sizeof caption);
+  if (!IsWindowVisible(window) || std::strcmp(name, "#32770") != 0 || std::strcmp(caption, kCaption) == 0)
+    return TRUE;
+  std::string text;
+  EnumChildWindows(window, longestText, reinterpret_cast<LPARAM>(&text));
+  boxesAnswered->push_back(text);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+void CALLBACK answerBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  if (boxesAnswered) EnumThreadWindows(GetCurrentThreadId(), answerBoxWindow, 0);
+}
+
+// A batch with fewer sheets than checked jobs: the pages of the sheets
+// arrive, the end of the last one says that no page is pending (the next
+// job's scan could not start for want of paper, and the user was told), and
+// the session goes on: the dialog stays, and once paper is loaded its Scan
+// delivers again.
+TEST_F(DialogRoad, ABatchShortOfSheetsEndsWithNothingPendingAndTheDialogStays) {
+  std::vector<SIZE> batch;
+  HWND dialog = startBatch(2, 0xFFFF, &batch);
+  ASSERT_NE(dialog, nullptr);
+  std::vector<std::string> answered;
+  boxesAnswered = &answered;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerBoxes);
+  SendMessageA(dialog, kFunButton, 1, 0);
+  ASSERT_EQ(waitForNotice(), MSG_XFERREADY);
+  std::vector<TW_UINT16> counts;
+  const std::string path = fullPath("dialog_road_short.bmp");
+  for (int i = 0; i < 2; ++i) {
+    TW_UINT16 pending = 0x1234;
+    EXPECT_EQ(transferFile(path, &pending), TWRC_XFERDONE) << "page " << i << " condition " << app.condition(&source);
+    counts.push_back(pending);
+    Bmp bmp;
+    EXPECT_TRUE(loadBmp(path, bmp)) << "page " << i;
+    DeleteFileA(path.c_str());
+  }
+  EXPECT_EQ(counts, (std::vector<TW_UINT16>{0xFFFF, 0}));
+  EXPECT_EQ(answered, std::vector<std::string>{"Out of paper, please load paper sheets."});
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  loadSheets(1);
+  SendMessageA(dialog, kFunButton, 1, 0);
+  ASSERT_EQ(waitForNotice(), MSG_XFERREADY);
+  TW_UINT16 pending = 0x1234;
+  EXPECT_EQ(transferFile(path, &pending), TWRC_XFERDONE) << app.condition(&source);
+  Bmp bmp;
+  EXPECT_TRUE(loadBmp(path, bmp));
+  DeleteFileA(path.c_str());
+  EXPECT_EQ(pending, 0);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  KillTimer(nullptr, timer);
+  boxesAnswered = nullptr;
+}
+
 // What the application does from a message of its window that the source
 // dispatches while it waits for the scanner before the next page: it
 // disables and closes the source, and notes what it was answered.

@@ -11,6 +11,7 @@
 
 #include "SyntheticPage.h"
 #include "ToolSupport.h"
+#include "TwainScanOptions.h"
 #include "TwainTestSupport.h"
 
 namespace {
@@ -87,4 +88,31 @@ TEST(TwainScan, FailuresNameTheStepAndTheConditionCode) {
   }
   EXPECT_EQ(runTwainScan("").exitCode, 2u);
   EXPECT_EQ(runTwainScan("a.bmp --mode fax").exitCode, 2u);
+}
+
+// How long the tool waits. Without the user interface it waits 120 s for
+// its page unless told otherwise; with it the user scans for as long as
+// they like, and only a limit that is asked for ends the session.
+TEST(TwainScan, WithTheDialogThereIsNoTimeLimitUnlessOneIsGiven) {
+  const struct {
+    std::vector<const char*> arguments;
+    DWORD timeoutMs;
+  } cases[] = {
+      {{"out.bmp"}, 120000},
+      {{"out.bmp", "--timeout", "30"}, 30000},
+      {{"out.bmp", "--ui"}, INFINITE},
+      {{"out.bmp", "--timeout", "30", "--ui"}, 30000},
+      {{"out.bmp", "--ui", "--timeout", "600"}, 600000},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("twainscan")};
+    std::string line;
+    for (const char* a : c.arguments) {
+      argv.push_back(const_cast<char*>(a));
+      line += std::string(" ") + a;
+    }
+    Options options;
+    ASSERT_TRUE(parse(int(argv.size()), argv.data(), options)) << line;
+    EXPECT_EQ(options.timeoutMs, c.timeoutMs) << line;
+  }
 }
