@@ -107,7 +107,7 @@ POINT PlaceToolWindow(const RECT& work, SIZE size, int column, int row, const st
     for (const RECT& t : taken) tools += overlapArea(r, t);
     return std::make_pair(tools, overlapArea(r, avoid));
   };
-  if (cost(grid).first == 0) return grid;
+  if (cost(grid).first == 0 || w <= 0 || h <= 0) return grid;
   std::vector<LONG> xs;
   const LONG own = column == 0 ? leftEdge : rightEdge, other = column == 0 ? rightEdge : leftEdge;
   const LONG inward = column == 0 ? 1 : -1;

@@ -295,6 +295,9 @@ TEST_F(ScannerDialogToolsTest, APickedWhitePointShowsInThePanelAtOnce) {
   RECT after;
   ::GetWindowRect(::GetDlgItem(w, IDC_HIGHLIGHT_MARKER), &after);
   EXPECT_LT(after.left, before.left);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pump();
+  saveWindowShot(w, screenshotPath("shadow-highlight-picked.bmp"));
   click(w, IDC_POINTER);
 }
 
