@@ -75,6 +75,9 @@ class ScannerDialogToolsTest : public PreviewSessionTest {
     RECT area = work;
     ::SystemParametersInfoA(SPI_SETWORKAREA, 0, &area, 0);
     std::vector<ToolWindow*> windows;
+    // The pointer in the screen's corner, where no window opens: no tip
+    // comes up over a control.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     if (HWND dialog = openAndShow()) {
       // Centred on the screen, as the dialog starts.
       RECT d;
