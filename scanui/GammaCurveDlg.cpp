@@ -24,7 +24,9 @@ enum : int {
   IDC_GAMMA_VALUE = 122, IDC_UNDO = 201, IDC_SAVE = 199, IDC_LOAD = 200, IDC_RESET = 151, IDC_GRAPH = 194,
   IDC_VERTICAL_BAR = 196, IDC_HORIZONTAL_BAR = 195, IDC_GAMMA_LABEL = 203, IDC_GAMMA_PLACE = 142,
 };
-enum : UINT { IDB_HORIZONTAL_BAR = 328, IDB_VERTICAL_BAR = 329, IDS_GAMMA_LABEL = 21303 };
+enum : UINT { IDB_HORIZONTAL_BAR = 328, IDB_VERTICAL_BAR = 329, IDS_GAMMA_LABEL = 21303, IDS_NOT_A_CURVE_FILE = 1244 };
+// The open and save dialogs list the curve files.
+const char kCurveFileFilter[] = "*.crv|*.crv||";
 enum : int { TABLE_SIZE = 256, MARKER_HALF = 3 };
 
 // Channel buttons (master, red, green, blue), mode buttons (smooth,
@@ -691,8 +693,7 @@ void CGammaCurveDlg::ResetCurves() {
 BOOL CGammaCurveDlg::askCurveFile(BOOL open, CString* path) {
   CString title;
   title.LoadString(IDS_MODULE_TITLE);
-  CFileDialog dialog(open, "crv", "*.crv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, open ? "*.crv||" : "*.crv ||",
-                     this);
+  CFileDialog dialog(open, "crv", "*.crv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCurveFileFilter, this);
   dialog.m_ofn.lpstrInitialDir = workingFolder;
   dialog.m_ofn.lpstrTitle = title;
   if (theScannerDialog) theScannerDialog->EnableWindow(FALSE);
@@ -702,13 +703,18 @@ BOOL CGammaCurveDlg::askCurveFile(BOOL open, CString* path) {
   return chosen;
 }
 
-// A file that cannot be read or is rejected changes nothing; after a load
-// or Cancel the window shows again, reading everything anew.
+// A file that cannot be read as a curve file is reported and changes
+// nothing; after a load or Cancel the window shows again, reading
+// everything anew.
 void CGammaCurveDlg::OnLoad() {
   CString path;
   if (askCurveFile(TRUE, &path)) {
+    if (!currentSettings) return;
     CurveFileData data;
-    if (!currentSettings || !ReadCurveFile(path, &data)) return;
+    if (!ReadCurveFile(path, &data)) {
+      ShowMessage(m_hWnd, IDS_NOT_A_CURVE_FILE, MSG_ERROR, static_cast<const char*>(path));
+      return;
+    }
     for (std::vector<POINT>& points : data.points) ScaleCurvePointsToJob(&points, *currentSettings);
     ApplyCurveFile(data, currentSettings);
     rebuildLoadedTables();

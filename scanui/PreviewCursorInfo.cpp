@@ -118,6 +118,8 @@ int CPreviewWnd::PickPoint(int which, POINT point) {
   }
   if (d) {
     d->OnPointPicked();
+    // The panel shows the picked level at once, not when next shown.
+    if (d->shadowWindow && d->shadowWindow->Exists()) d->shadowWindow->ShowPickedLevels();
     d->ShowWindow(SW_SHOW);
   }
   Refresh(FALSE);

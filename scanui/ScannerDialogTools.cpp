@@ -1,6 +1,6 @@
 // The scanner dialog's preview tools, paper sizes, tool windows, button
 // states and scan environment.
-#include <algorithm>
+#include <vector>
 
 #include "AboutDlg.h"
 #include "AutoSettingsDlg.h"
@@ -30,17 +30,35 @@ enum : UINT { IDS_TIP_BRIGHT_CONTRAST = 21121, IDS_TIP_THRESHOLD = 21131 };
 bool isLineArt(int type) { return type == IMAGE_TYPE_LINE_ART; }
 bool isHalftone(int type) { return type >= IMAGE_TYPE_HALFTONE_FIRST; }
 
-// The grid comes from the maximised window's size, which overhangs the
-// work area by the frame (and the lowest row ends at its bottom): the
-// window is moved, no more than needed, into its monitor's work area.
-void keepInWorkArea(POINT* at, int width, int height) {
-  const RECT wanted = {at->x, at->y, at->x + width, at->y + height};
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  if (!::GetMonitorInfoA(::MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) return;
-  const RECT& work = info.rcWork;
-  at->x = std::max<LONG>(work.left, std::min<LONG>(at->x, work.right - width));
-  at->y = std::max<LONG>(work.top, std::min<LONG>(at->y, work.bottom - height));
+// The screen rectangles of the dialog's visible tool windows other than
+// this one.
+std::vector<RECT> openToolWindowRects(const CScannerDialog& dialog, const ToolWindow* except) {
+  std::vector<RECT> rects;
+  for (ToolWindow* w : {dialog.thresholdWindow, dialog.basicWindow, dialog.bcWindow, dialog.jobWindow,
+                        dialog.shadowWindow, dialog.gammaWindow, dialog.autoWindow, dialog.infoWindow,
+                        dialog.aboutWindow}) {
+    if (!w || w == except || !w->Exists() || !w->IsWindowVisible()) continue;
+    RECT r;
+    w->GetWindowRect(&r);
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+bool coversOpenToolWindow(const CScannerDialog& dialog, ToolWindow* window) {
+  RECT mine, common;
+  window->GetWindowRect(&mine);
+  for (const RECT& r : openToolWindowRects(dialog, window))
+    if (::IntersectRect(&common, &mine, &r)) return true;
+  return false;
+}
+
+void placeToolWindow(const CScannerDialog& dialog, ToolWindow* window, int column, int row) {
+  RECT own;
+  dialog.GetWindowRect(&own);
+  const POINT at = PlaceToolWindow(ToolWindowWorkArea(dialog.m_hWnd), SIZE{window->savedWidth, window->savedHeight},
+                                   column, row, openToolWindowRects(dialog, window), own);
+  window->MoveTo(at.x, at.y, TRUE);
 }
 
 }  // namespace
@@ -132,14 +150,11 @@ void CScannerDialog::openToolWindow(UINT command) {
       return;
     }
     *slot = window;
-    const int W = ::GetSystemMetrics(SM_CXMAXIMIZED), H = ::GetSystemMetrics(SM_CYMAXIMIZED);
-    const int w = window->savedWidth, h = window->savedHeight;
-    int q = (H - h) / 3;
-    if (q < 0) q = 0;
-    POINT at = {column == 0 ? 0 : std::max(0, W - w - 4), row * q};
-    keepInWorkArea(&at, w, h);
-    window->MoveTo(at.x, at.y, TRUE);
+    placeToolWindow(*this, window, column, row);
   } else {
+    // A hidden window coming back where another open one now lies is
+    // placed again, so that neither hides the other's controls.
+    if (!(*slot)->IsWindowVisible() && coversOpenToolWindow(*this, *slot)) placeToolWindow(*this, *slot, column, row);
     (*slot)->SetFocus();
   }
   (*slot)->ShowWindow(SW_SHOW);

@@ -219,6 +219,13 @@ void CShadowHighlightDlg::MoveMarker(int x, int) {
   toneChanged();
 }
 
+void CShadowHighlightDlg::ShowPickedLevels() {
+  showValues();
+  placeMarkers();
+  shadowMarker.RedrawWindow();
+  highlightMarker.RedrawWindow();
+}
+
 void CShadowHighlightDlg::OnHidden() {
   if (tool != SH_TOOL_POINTER && preview()) preview()->SetTool(savedPreviewTool);
 }

@@ -25,6 +25,7 @@ class CShadowHighlightDlg : public ToolWindow, public MarkerOwner {
   int GetChannel() const override { return channel; }
   void SetColourFlag(int flag) override { colourFlag = flag; }
   void MoveMarker(int x, int y) override;
+  void ShowPickedLevels() override;
 
   CCheckBitmapButton redButton, greenButton, blueButton, masterButton, whiteButton, blackButton, pointerButton;
   BubBmpButton resetButton;

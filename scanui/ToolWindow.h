@@ -3,6 +3,8 @@
 // About): what the dialog asks of them. Each panel implements what applies
 // to it; the rest answers as an untouched panel would.
 #pragma once
+#include <vector>
+
 #include "SkinDialog.h"
 
 enum : UINT {
@@ -53,6 +55,8 @@ class ToolWindow : public CSkinDialog {
   virtual void SelectCurrentJob() {}
   // Basic settings.
   virtual void ShowResolution(int) {}
+  // Shadow/Highlight: a point picked in the preview changed the levels.
+  virtual void ShowPickedLevels() {}
   // Gamma: every curve the identity line, every gamma 1.0.
   virtual void ResetCurves();
 
@@ -74,6 +78,11 @@ class ToolWindow : public CSkinDialog {
   virtual void OnHidden() {}
   LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
 
+  // Showing a window that is visible already (as the dialog does to make
+  // it refresh) leaves it where it lies among the windows: it does not come
+  // over the one the user works in.
+  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
+
   void OnPaint();
   // The template's statics show the background through them.
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
@@ -84,3 +93,15 @@ class ToolWindow : public CSkinDialog {
   UINT templateId_;
   CWnd* owner_;
 };
+
+// Where the scanner dialog puts a tool window of the given size in the
+// work area: its place in the dialog's grid (column 0 left, 1 right; rows
+// 0..3 spread over the height) when that covers none of the open tool
+// windows (taken). Else, in whole window steps down the edge columns (its
+// own first) and the columns inward, the place that covers the least of
+// them and then the least of the dialog (avoid); the first such place.
+POINT PlaceToolWindow(const RECT& work, SIZE size, int column, int row, const std::vector<RECT>& taken,
+                      const RECT& avoid);
+
+// The work area of the screen the window is on.
+RECT ToolWindowWorkArea(HWND window);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -444,7 +445,7 @@ TEST_F(GammaCurveTest, SaveAndLoadGoThroughCurveFilesInThePackageFolder) {
   ASSERT_FALSE(preview().calls.empty());
   EXPECT_EQ(preview().calls.back(), "Refresh");
 
-  // A rejected file changes nothing and says nothing.
+  // A rejected file changes nothing and says so.
   std::vector<unsigned char> bad = TempFolder::readFile(chosen);
   bad[16] = 1;
   chosen = folder.file("bad.crv");
@@ -454,8 +455,76 @@ TEST_F(GammaCurveTest, SaveAndLoadGoThroughCurveFilesInThePackageFolder) {
   EXPECT_EQ(listOf(0), (Points{{0, 30}, {120, 160}, {255, 230}}));
   EXPECT_EQ(currentSettings->gamma[2], 1.8f);
   EXPECT_EQ(tableOf(0), before);
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(::IsWindowEnabled(dialog));
+}
+
+// Open and Save list the curve files: the type's pattern is "*.crv".
+TEST_F(GammaCurveTest, TheOpenAndSaveDialogsListCurveFiles) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  for (int button : {IDC_LOAD, IDC_SAVE}) {
+    SCOPED_TRACE(button);
+    std::vector<std::string> filter;
+    SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+      for (const char* p = ofn.lpstrFilter; p && *p; p += std::strlen(p) + 1) filter.push_back(p);
+      return FALSE;
+    });
+    click(window, button);
+    EXPECT_EQ(filter, (std::vector<std::string>{"*.crv", "*.crv"}));
+  }
+}
+
+// A file that cannot be read as a curve file is reported by name, and the
+// curves, gammas and tables stay as they were.
+TEST_F(GammaCurveTest, AFileThatIsNotACurveFileIsReportedAndLeavesTheCurves) {
+  ASSERT_NE(showDialog(), nullptr);
+  colourJob(300, 0, 0, 1000, 1000);
+  ASSERT_NE(openGamma(), nullptr);
+  setList(0, {{0, 30}, {120, 160}, {255, 230}});
+  currentSettings->gamma[2] = 1.8f;
+  TempFolder folder;
+  const std::string good = folder.file("good.crv");
+  ASSERT_TRUE(WriteCurveFile(good.c_str(), *currentSettings));
+  const std::vector<unsigned char> whole = TempFolder::readFile(good);
+  std::string chosen;
+  SetFileDialogHandler([&](OPENFILENAMEA& ofn) {
+    lstrcpynA(ofn.lpstrFile, chosen.c_str(), static_cast<int>(ofn.nMaxFile));
+    return TRUE;
+  });
+  chosen = good;
+  click(window, IDC_LOAD);
+  ASSERT_TRUE(boxes.empty());
+  const std::vector<int> table = tableOf(0);
+  const Points curve = listOf(0);
+
+  std::vector<unsigned char> bitmap(whole.size(), 0);
+  bitmap[0] = 'B', bitmap[1] = 'M';
+  bitmap[16] = 40, bitmap[18] = 0x20, bitmap[22] = 0x20;
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  } files[] = {
+      {"empty", {}},
+      {"shorter than its head", std::vector<unsigned char>(whole.begin(), whole.begin() + 20)},
+      {"a picture", bitmap},
+      {"points cut short", std::vector<unsigned char>(whole.begin(), whole.end() - 8)},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    boxes.clear();
+    chosen = folder.file("bad.crv");
+    TempFolder::writeFile(chosen, file.bytes);
+    click(window, IDC_LOAD);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("cannot be read as a curve file"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(chosen), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(listOf(0), curve);
+    EXPECT_EQ(currentSettings->gamma[2], 1.8f);
+    EXPECT_EQ(tableOf(0), table);
+    EXPECT_TRUE(::IsWindowEnabled(dialog));
+  }
 }
 
 // A loaded curve is built smooth for the smooth and the gamma value modes

@@ -116,18 +116,17 @@ TEST_F(ScannerDialogTest, CloseOnlyAsksTheDataSourceAndTheSourcesCloseSavesThePr
   EXPECT_EQ(ini("Preference", "Current Job"), job);
 }
 
-TEST_F(ScannerDialogTest, ToolWindowsOpenOnceInTwoColumns) {
+TEST_F(ScannerDialogTest, ToolWindowsOpenOnceSideBySide) {
   HWND dialog = openAndShow();
   ASSERT_NE(dialog, nullptr);
-  const int W = ::GetSystemMetrics(SM_CXMAXIMIZED), H = ::GetSystemMetrics(SM_CYMAXIMIZED);
+  std::vector<RECT> opened;
   struct Case {
     UINT command;
-    int column, row;
     const char* caption;
-  } cases[] = {{120, 0, 0, "Basic Settings"}, {126, 0, 1, "Brightness/Contrast Settings"},
-               {124, 0, 2, "Job Manager"},    {121, 0, 3, "Shadow/Highlight Settings"},
-               {122, 1, 0, "Gamma Curve Settings"}, {131, 1, 1, "Auto Settings"},
-               {371, 1, 2, "Scan Infomations"}, {372, 1, 3, "About"}};
+  } cases[] = {{120, "Basic Settings"},       {126, "Brightness/Contrast Settings"},
+               {124, "Job Manager"},          {121, "Shadow/Highlight Settings"},
+               {122, "Gamma Curve Settings"}, {131, "Auto Settings"},
+               {371, "Scan Infomations"},     {372, "About"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     ::SendMessageA(dialog, WM_COMMAND, c.command, 0);
@@ -142,16 +141,21 @@ TEST_F(ScannerDialogTest, ToolWindowsOpenOnceInTwoColumns) {
     window->GetClientRect(&client);
     EXPECT_EQ(client.right, 312);
     EXPECT_EQ(client.bottom, 257);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    const int q = std::max(0, (H - h) / 3);
-    // The grid's place, moved no more than needed into the work area.
+    // Inside the work area, beside the windows opened before it; the
+    // first at the work area's top-left corner.
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(window->m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
     const RECT& work = monitor.rcWork;
-    const int x = c.column ? std::max(0, W - w - 4) : 0, y = c.row * q;
-    EXPECT_EQ(r.left, std::max<int>(work.left, std::min<int>(x, work.right - w)));
-    EXPECT_EQ(r.top, std::max<int>(work.top, std::min<int>(y, work.bottom - h)));
+    if (opened.empty()) {
+      EXPECT_EQ(r.left, work.left);
+      EXPECT_EQ(r.top, work.top);
+    }
+    for (const RECT& other : opened) {
+      RECT common;
+      EXPECT_FALSE(::IntersectRect(&common, &r, &other));
+    }
+    opened.push_back(r);
     EXPECT_GE(r.left, work.left);
     EXPECT_GE(r.top, work.top);
     EXPECT_LE(r.right, work.right);
