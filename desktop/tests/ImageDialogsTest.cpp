@@ -335,6 +335,52 @@ TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
   dialog.DestroyWindow();
 }
 
+TEST_F(ImageDialogs, DraggingASideOrCornerLeavesTheOtherSidesAsTyped) {
+  // A page much larger than the view: one screen pixel spans several image pixels.
+  const int image = makeImage(1000, 800, 1, {}, 0xFF);
+  auto stack = stackOf(image);
+  CCropDlg dialog(stack.get());
+  ASSERT_TRUE(dialog.Create(IDD_CROP));
+  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  CImageWnd& view = dialog.view;
+  struct Case {
+    const char* grab;
+    int hit;           // the corner or edge grabbed
+    int dx, dy;        // the drag, in view pixels
+    bool left, top, right, bottom;  // the sides that move
+  } cases[] = {
+      {"bottom-right corner", 2, 7, 5, false, false, true, true},
+      {"right edge", 8, 9, 0, false, false, true, false},
+      {"bottom edge", 6, 0, -6, false, false, false, true},
+      {"top-left corner", 1, -4, 3, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemTextA(dialog, IDC_SEL_LEFT, "601");
+    SetDlgItemTextA(dialog, IDC_SEL_TOP, "103");
+    SetDlgItemTextA(dialog, IDC_SEL_WIDTH, "201");
+    SetDlgItemTextA(dialog, IDC_SEL_HEIGHT, "299");
+    click(dialog, IDC_SELECT);
+    const RECT b = view.GetBand();
+    const POINT grab = c.hit == 2 ? POINT{b.right, b.bottom}
+                       : c.hit == 8 ? POINT{b.right - 1, (b.top + b.bottom) / 2}
+                       : c.hit == 6 ? POINT{(b.left + b.right) / 2, b.bottom}
+                                    : POINT{b.left, b.top};
+    ASSERT_EQ(view.HitTest(grab.x, grab.y), c.hit) << c.grab;
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab.x, grab.y));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x + c.dx / 2, grab.y + c.dy / 2));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x + c.dx, grab.y + c.dy));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(grab.x + c.dx, grab.y + c.dy));
+    const int left = std::stoi(text(dialog, IDC_SEL_LEFT)), top = std::stoi(text(dialog, IDC_SEL_TOP));
+    const int width = std::stoi(text(dialog, IDC_SEL_WIDTH)), height = std::stoi(text(dialog, IDC_SEL_HEIGHT));
+    // A side not grabbed keeps its typed place exactly; a grabbed one followed the mouse.
+    EXPECT_NE(left == 601, c.left) << c.grab << ": left " << left;
+    EXPECT_NE(top == 103, c.top) << c.grab << ": top " << top;
+    EXPECT_NE(left + width == 802, c.right) << c.grab << ": right " << left + width;
+    EXPECT_NE(top + height == 402, c.bottom) << c.grab << ": bottom " << top + height;
+  }
+  dialog.DestroyWindow();
+}
+
 TEST_F(ImageDialogs, ViewScrollsAZoomedPageAndMovesTheBandInsideTheView) {
   const int image = makeImage(200, 150, 1, {}, 0xFF);
   auto stack = stackOf(image);
