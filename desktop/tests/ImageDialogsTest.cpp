@@ -158,6 +158,14 @@ class ImageDialogs : public ::testing::Test {
     return buffer;
   }
   bool enabled(CDialog& dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+  // The Image Cropping dialog over a new one-page stack of image, shown on top.
+  std::unique_ptr<CCropDlg> shownCrop(int image) {
+    stacks.push_back(stackOf(image));
+    auto dialog = std::make_unique<CCropDlg>(stacks.back().get());
+    EXPECT_TRUE(dialog->Create(IDD_CROP));
+    ::SetWindowPos(*dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return dialog;
+  }
   void shoot(CWnd& window, const char* name) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
@@ -169,6 +177,7 @@ class ImageDialogs : public ::testing::Test {
   CKivApp app;
   MessageBoxHandler previousBox;
   std::vector<std::string> boxes;
+  std::vector<std::unique_ptr<CImageGroup>> stacks;
 };
 
 TEST_F(ImageDialogs, CropZoomsSelectsAndCutsWithUndo) {
@@ -280,11 +289,8 @@ std::vector<COLORREF> viewRow(CImageWnd& view, int y) {
 }
 
 TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
-  const int image = makeImage(200, 150, 1, {}, 0xFF);
-  auto stack = stackOf(image);
-  CCropDlg dialog(stack.get());
-  ASSERT_TRUE(dialog.Create(IDD_CROP));
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  auto shown = shownCrop(makeImage(200, 150, 1, {}, 0xFF));
+  CCropDlg& dialog = *shown;
   CImageWnd& view = dialog.view;
   EXPECT_EQ(view.GetBandColour(), RGB(128, 128, 0));
   // The whole page selected: the band fills the view and cannot be moved, but its sides can.
@@ -337,11 +343,8 @@ TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
 
 TEST_F(ImageDialogs, DraggingASideOrCornerLeavesTheOtherSidesAsTyped) {
   // A page much larger than the view: one screen pixel spans several image pixels.
-  const int image = makeImage(1000, 800, 1, {}, 0xFF);
-  auto stack = stackOf(image);
-  CCropDlg dialog(stack.get());
-  ASSERT_TRUE(dialog.Create(IDD_CROP));
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  auto shown = shownCrop(makeImage(1000, 800, 1, {}, 0xFF));
+  CCropDlg& dialog = *shown;
   CImageWnd& view = dialog.view;
   struct Case {
     const char* grab;
