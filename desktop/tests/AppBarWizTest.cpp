@@ -279,6 +279,30 @@ TEST_F(AppBarWizard, ExistingLinkIsChangedOrRemoved) {
   EXPECT_EQ(read("Probe", "FormatID"), "1003");
 }
 
+// Without a running engine no text format can be offered; a text link
+// changed then keeps the format it has instead of losing it.
+TEST_F(AppBarWizard, TextLinkKeepsItsFormatWhileTheEngineIsOff) {
+  for (TextFormatEntry& row : textFormatTable) row.engineId = -1;
+  std::vector<Step> steps = {
+      [](HWND sheet, HWND) { press(sheet, kNextButton); },
+      [](HWND sheet, HWND page) {
+        pick(page, IDC_WIZ_AVAILABLE, "Pad");
+        press(sheet, kNextButton);
+      },
+      [](HWND sheet, HWND page) {
+        EXPECT_EQ(IsDlgButtonChecked(page, IDC_WIZ_KIND_TEXT), BST_CHECKED);
+        press(sheet, kNextButton);
+      },
+      [](HWND sheet, HWND page) {
+        EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
+        press(sheet, kFinishButton);
+      },
+  };
+  EXPECT_EQ(run(steps), ID_WIZFINISH);
+  EXPECT_EQ(read("Pad", "FormatID"), "1");
+  EXPECT_EQ(read("Pad", "Folder"), "2");
+}
+
 TEST_F(AppBarWizard, AdvancedLinkTakesNoFormatAndSavesFirst) {
   std::vector<Step> steps = {
       [](HWND sheet, HWND) { press(sheet, kNextButton); },
