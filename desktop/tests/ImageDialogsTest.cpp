@@ -381,6 +381,7 @@ TEST_F(ImageDialogs, DraggingASideOrCornerLeavesTheOtherSidesAsTyped) {
     EXPECT_NE(left + width == 802, c.right) << c.grab << ": right " << left + width;
     EXPECT_NE(top + height == 402, c.bottom) << c.grab << ": bottom " << top + height;
   }
+  shoot(dialog, "kiv-crop-dragged.bmp");
   dialog.DestroyWindow();
 }
 
