@@ -159,7 +159,13 @@ void CPreviewFrame::paint() {
   ::OffsetRect(&shadow, 4, 4);
   ::FillRect(dc, &shadow, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   ::FillRect(dc, &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  if (m_page) ::PlayEnhMetaFile(dc, m_page, &page);
+  if (m_page) {
+    // The printer cuts what lies past the paper's edge; so does the preview.
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
+    ::PlayEnhMetaFile(dc, m_page, &page);
+    ::RestoreDC(dc, saved);
+  }
   ::FrameRect(dc, &page, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   ::EndPaint(m_hWnd, &ps);
 }

@@ -253,7 +253,11 @@ void CAppBarWizPage4::fillFormats() {
       add(filter, row.formatId);
     }
   } else if (wizard->kind == 2) {
-    for (const TextFormatEntry& row : textFormatTable) add(row.filter, row.code);
+    // Only what the engine writes: a link in another format could never
+    // be handed its text.
+    const TextFormatEntry* rows[kTextFormatCount];
+    const int count = WritableTextFormats(rows);
+    for (int i = 0; i < count; ++i) add(rows[i]->filter, rows[i]->code);
   }
   int selected = 0;
   for (int i = 0; i < formatList.GetCount(); ++i)
@@ -270,7 +274,10 @@ BOOL CAppBarWizPage4::OnWizardFinish() {
   wizard->name = appName;
   wizard->statusText = hint;
   const int selection = formatList.GetCurSel();
-  wizard->formatId = selection >= 0 ? static_cast<int>(formatList.GetItemData(selection)) : -1;
+  // Without a running engine no text format is listed; a text link then
+  // keeps the format it has rather than losing it.
+  const bool keepTextFormat = wizard->kind == 2 && formatList.GetCount() == 0 && wizard->formatId >= 1;
+  if (!keepTextFormat) wizard->formatId = selection >= 0 ? static_cast<int>(formatList.GetItemData(selection)) : -1;
   if (wizard->name.IsEmpty()) {
     ShowMessageBox(IDP_NAME_EMPTY, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;

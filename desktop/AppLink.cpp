@@ -11,6 +11,7 @@
 #include "KivApp.h"
 #include "KivDoc.h"
 #include "KivIds.h"
+#include "OcrEngine.h"
 #include "SaveFirstDlg.h"
 
 namespace {
@@ -27,6 +28,27 @@ void showLimitMessage(UINT stringId, int value) {
   CString text;
   AfxFormatString1(text, stringId, number);
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// FALSE, after saying so, when the engine does not write the link's text
+// format (a link made by hand or before the engine was changed): that is
+// not a failure of the recognition, and recognising would be wasted.
+BOOL checkTextFormat(int formatId) {
+  const TextFormatEntry* rows[kTextFormatCount];
+  const int count = WritableTextFormats(rows);
+  for (int i = 0; i < count; ++i)
+    if (rows[i]->code == formatId) return TRUE;
+  CString name;
+  if (const TextFormatEntry* row = FindTextFormat(formatId)) {
+    name = row->filter;
+    name = name.Left(name.Find('|'));
+  } else {
+    name.Format("%d", formatId);
+  }
+  CString text;
+  AfxFormatString1(text, IDS_TEXT_FORMAT_NOT_WRITTEN, name);
+  ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
 }
 
 HWND mainWindow() {
@@ -205,6 +227,7 @@ BOOL CAppLink::WriteLaunchFile(CImageGroup* stack, int conversionBits) {
     ShowMessageBox(IDP_UNSUPPORTED_TYPE, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  if (kind == kindText && !checkTextFormat(formatId)) return FALSE;
   if (!app->MakeTempFileName(launchPath, CKivApp::GetFormatExtension(formatId))) return FALSE;
   if (kind == kindImage) {
     app->BeginProgress(0, 100, IDS_SAVING_IMAGE);

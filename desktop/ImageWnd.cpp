@@ -319,10 +319,36 @@ void CImageWnd::OnMouseMove(UINT, CPoint point) {
       if (grabsTop(hitCode)) band.top = point.y;
       if (grabsBottom(hitCode)) band.bottom = point.y;
     }
-    selection = WindowToImage(band);
+    moveSelectionWithBand();
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_IMAGEWND_SELCHANGE, 0, 0);
   }
   ShowBand();
+}
+
+// Only the grabbed sides take the band's place: mapping the whole band back
+// would shift the other sides by the screen's rounding (a typed left of 600
+// turning into 602 while the opposite corner is dragged).
+void CImageWnd::moveSelectionWithBand() {
+  auto imagePoint = [this](LONG x, LONG y) {
+    const RECT r = WindowToImage(RECT{x, y, x, y});
+    return POINT{r.left, r.top};
+  };
+  if (hitCode == 9) {
+    // A move keeps the size in image pixels, inside the visible part.
+    const POINT from = imagePoint(band.left, band.top);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const POINT end = imagePoint(client.right, client.bottom);
+    ::OffsetRect(&selection, from.x - selection.left, from.y - selection.top);
+    if (band.right >= client.right && selection.right > end.x) ::OffsetRect(&selection, end.x - selection.right, 0);
+    if (band.bottom >= client.bottom && selection.bottom > end.y) ::OffsetRect(&selection, 0, end.y - selection.bottom);
+    return;
+  }
+  const POINT topLeft = imagePoint(band.left, band.top), bottomRight = imagePoint(band.right, band.bottom);
+  if (grabsLeft(hitCode)) selection.left = topLeft.x;
+  if (grabsTop(hitCode)) selection.top = topLeft.y;
+  if (grabsRight(hitCode)) selection.right = bottomRight.x;
+  if (grabsBottom(hitCode)) selection.bottom = bottomRight.y;
 }
 
 void CImageWnd::OnLButtonUp(UINT, CPoint) {

@@ -72,4 +72,5 @@ class CImageWnd : public CWnd {
   void eraseOverlayLine();
   void repaintOverlay(const RECT& screen);
   RECT viewScreenRect() const;
+  void moveSelectionWithBand();
 };

@@ -72,9 +72,10 @@ BOOL CKivDoc::loadSelectedStack(CImageGroup* stack) {
 }
 
 CString CKivDoc::TextSaveFilter() {
+  const TextFormatEntry* rows[kTextFormatCount];
+  const int count = WritableTextFormats(rows);
   CString filter;
-  for (const TextFormatEntry& row : textFormatTable)
-    if (row.engineId != -1) filter += row.filter;
+  for (int i = 0; i < count; ++i) filter += rows[i]->filter;
   return filter + "|";
 }
 
@@ -86,12 +87,10 @@ void CKivDoc::OnSaveTextAs() {
   CKivApp* app = KivApp();
   const int wanted = static_cast<int>(app->GetProfileInt("SaveTextAs", "FilterID", 0));
   const TextFormatEntry* offered[kTextFormatCount];
-  DWORD count = 0, index = 1;
-  for (const TextFormatEntry& row : textFormatTable) {
-    if (row.engineId == -1) continue;
-    offered[count++] = &row;
-    if (row.code == wanted) index = count;
-  }
+  const DWORD count = static_cast<DWORD>(WritableTextFormats(offered));
+  DWORD index = 1;
+  for (DWORD i = 0; i < count; ++i)
+    if (offered[i]->code == wanted) index = i + 1;
   if (count == 0) return;
   CString path;
   const DWORD chosen = askSavePath(TextSaveFilter(), IDS_SAVE_TEXT_AS, index, count,

@@ -237,11 +237,42 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   info->ptMinTrackSize.x = kCellWidth + ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXFRAME);
 }
 
+SIZE CMainFrame::smallestSize() const {
+  SIZE smallest = minTrackSize;
+  if (!m_hWnd || !toolBar.m_hWnd || !statusBar.m_hWnd || !commandBar.m_hWnd) return smallest;
+  auto heightOf = [](HWND window) {
+    RECT r = {};
+    ::GetWindowRect(window, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  // The toolbar spans the client area from its left edge; its last button
+  // must end inside it.
+  int clientWidth = 0;
+  const int count = toolBar.GetCount();
+  if (count > 0) {
+    RECT last = {};
+    toolBar.GetItemRect(count - 1, &last);
+    clientWidth = last.right + 2;
+  }
+  // The command bar fills the height between toolbar and status bar and
+  // stacks its six drop buttons in it.
+  const int clientHeight =
+      heightOf(toolBar.m_hWnd) + heightOf(statusBar.m_hWnd) + 6 * heightOf(commandBar.buttons[0].m_hWnd) + 2;
+  RECT window = {}, client = {};
+  ::GetWindowRect(m_hWnd, &window);
+  ::GetClientRect(m_hWnd, &client);
+  const int frameWidth = (window.right - window.left) - client.right;
+  const int frameHeight = (window.bottom - window.top) - client.bottom;
+  smallest.cx = std::max<LONG>(smallest.cx, clientWidth + frameWidth);
+  smallest.cy = std::max<LONG>(smallest.cy, clientHeight + frameHeight);
+  return smallest;
+}
+
 void CMainFrame::OnSizing(UINT edge, RECT* rect) {
   const int width = rect->right - rect->left, height = rect->bottom - rect->top;
-  const int wantedWidth = width < minTrackSize.cx ? minTrackSize.cx : width > maxTrackSize.cx ? maxTrackSize.cx : width;
-  const int wantedHeight =
-      height < minTrackSize.cy ? minTrackSize.cy : height > maxTrackSize.cy ? maxTrackSize.cy : height;
+  const SIZE smallest = smallestSize();
+  const int wantedWidth = width < smallest.cx ? smallest.cx : width > maxTrackSize.cx ? maxTrackSize.cx : width;
+  const int wantedHeight = height < smallest.cy ? smallest.cy : height > maxTrackSize.cy ? maxTrackSize.cy : height;
   if (wantedWidth != width) {
     if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) {
       rect->right = rect->left + wantedWidth;

@@ -106,5 +106,8 @@ class CMainFrame : public CFrameWnd {
   // Each bar highlights the target under the point (none: no highlight).
   void hoverBars(POINT screen, bool over);
   void saveBarState();
+  // The smallest frame that still shows every toolbar button and every
+  // drop button of the command bar, at least minTrackSize.
+  SIZE smallestSize() const;
   int dropOn(POINT screen, CImageGroup* dragged);
 };

@@ -81,6 +81,13 @@ const TextFormatEntry* FindTextFormat(int code) {
   return nullptr;
 }
 
+int WritableTextFormats(const TextFormatEntry* rows[kTextFormatCount]) {
+  int count = 0;
+  for (const TextFormatEntry& row : textFormatTable)
+    if (row.engineId != -1) rows[count++] = &row;
+  return count;
+}
+
 int StartOcrEngine(int languageIndex) {
   CString folder = KivApp()->programFolder;
   if (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == '\\') folder = folder.Left(folder.GetLength() - 1);

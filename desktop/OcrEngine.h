@@ -52,6 +52,10 @@ int ExportRecognizedText(const char* stem, const char* path, int exportCode);
 
 // The row of an export code, or null.
 const TextFormatEntry* FindTextFormat(int code);
+// The rows the running engine writes (a converter it reported), in table
+// order: every list of text formats offers these and no others. Returns
+// how many were put into rows.
+int WritableTextFormats(const TextFormatEntry* rows[kTextFormatCount]);
 
 // The engine's report while it works, and the progress it becomes.
 int32_t __cdecl OcrEngineCallback(int32_t message, int32_t* value);

@@ -356,7 +356,9 @@ def copy_button(state, w=96, h=96):
     c.rect(w - 20 + off, h - 28 + off, w + 32 + off, h + 36 + off, sheet)
     for i in range(4):
         c.rect(w - 12 + off, h - 16 + 12 * i + off, w + 24 + off, h - 12 + 12 * i + off, PAPER_SHADE)
-    c.text(w - text_width('COPY', 3) // 2 + off, h + 44 + off, 'COPY', 3, PAPER if state != 'X' else (220, 224, 220))
+    # A start mark rather than a word: the picture serves every language.
+    mark = PAPER if state != 'X' else (220, 224, 220)
+    c.polygon([(w - 12 + off, h + 42 + off), (w - 12 + off, h + 70 + off), (w + 14 + off, h + 56 + off)], mark)
     small = c.shrink(2, MAGENTA)
     restore_key(small)
     return small

@@ -2,7 +2,6 @@
 // driven page by page through its controls, the way a user would.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "AppBarWiz.h"
 #include "AppLinkIds.h"
 #include "KivAppTest.h"
+#include "OcrEngine.h"
 #include "ScreenShot.h"
 
 namespace {
@@ -40,6 +40,13 @@ class AppBarWizard : public KivAppTest {
     write("Applications", "Pad", "0");
     write("Pad", "Executable", probe);
     write("Pad", "Format", "TXT");
+    // The converters the engine reports, as it does when it starts.
+    for (TextFormatEntry& row : textFormatTable)
+      row.engineId = row.code == kTextFormatRtf ? 7 : row.code == kTextFormatAscii ? 3 : row.code == 11 ? 4 : -1;
+  }
+  void TearDown() override {
+    for (TextFormatEntry& row : textFormatTable) row.engineId = -1;
+    KivAppTest::TearDown();
   }
 
   void write(const char* section, const char* key, const std::string& value) const {
@@ -164,11 +171,9 @@ TEST_F(AppBarWizard, UserDefinedTextLinkIsWrittenAfterANameIsGiven) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_WIZ_NAME)));
     EXPECT_EQ(text(page, IDC_WIZ_NAME), "Linkprobe");
     EXPECT_EQ(text(page, IDC_WIZ_HINT), "Drag & Drop here to process the images with Linkprobe");
-    const auto formats = items(page, IDC_WIZ_FORMATS);
-    EXPECT_GT(formats.size(), 30u);
-    EXPECT_TRUE(std::is_sorted(formats.begin(), formats.end(), [](const std::string& a, const std::string& b) {
-      return lstrcmpiA(a.c_str(), b.c_str()) < 0;
-    }));
+    // Only the formats the engine writes, the ones Save OCR Text As offers.
+    EXPECT_EQ(items(page, IDC_WIZ_FORMATS),
+              (std::vector<std::string>{"Rich Text Format (*.rtf)", "Text (*.txt)", "Text [ANSI] (*.txt)"}));
     // Nothing chosen before: the first format in sorted order.
     EXPECT_EQ(SendDlgItemMessageA(page, IDC_WIZ_FORMATS, LB_GETCURSEL, 0, 0), 0);
     pick(page, IDC_WIZ_FORMATS, "Rich Text Format (*.rtf)");
@@ -272,6 +277,30 @@ TEST_F(AppBarWizard, ExistingLinkIsChangedOrRemoved) {
   EXPECT_EQ(run(steps), ID_WIZFINISH);
   EXPECT_EQ(read("Applications", "Probe"), "0");
   EXPECT_EQ(read("Probe", "FormatID"), "1003");
+}
+
+// Without a running engine no text format can be offered; a text link
+// changed then keeps the format it has instead of losing it.
+TEST_F(AppBarWizard, TextLinkKeepsItsFormatWhileTheEngineIsOff) {
+  for (TextFormatEntry& row : textFormatTable) row.engineId = -1;
+  std::vector<Step> steps = {
+      [](HWND sheet, HWND) { press(sheet, kNextButton); },
+      [](HWND sheet, HWND page) {
+        pick(page, IDC_WIZ_AVAILABLE, "Pad");
+        press(sheet, kNextButton);
+      },
+      [](HWND sheet, HWND page) {
+        EXPECT_EQ(IsDlgButtonChecked(page, IDC_WIZ_KIND_TEXT), BST_CHECKED);
+        press(sheet, kNextButton);
+      },
+      [](HWND sheet, HWND page) {
+        EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
+        press(sheet, kFinishButton);
+      },
+  };
+  EXPECT_EQ(run(steps), ID_WIZFINISH);
+  EXPECT_EQ(read("Pad", "FormatID"), "1");
+  EXPECT_EQ(read("Pad", "Folder"), "2");
 }
 
 TEST_F(AppBarWizard, AdvancedLinkTakesNoFormatAndSavesFirst) {

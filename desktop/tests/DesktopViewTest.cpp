@@ -282,10 +282,12 @@ TEST_F(DesktopView, FrameFitsTheBackgroundAndKeepsItsSizeLimits) {
     EXPECT_EQ((frame->GetStyle() & WS_MAXIMIZEBOX) != 0, c.fits) << c.width;
     EXPECT_EQ(app.m_nCmdShow, c.fits ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL) << c.width;
     if (!c.fits) {
-      // Dragging the left border narrower than 610 keeps the right side.
+      // Dragging the left border narrower than 610 keeps the right side
+      // (the bars may ask for more than 610).
       RECT drag = {r.right - 500, r.top, r.right, r.bottom};
       frame->SendMessage(WM_SIZING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&drag));
-      EXPECT_EQ(drag.left, r.right - 610);
+      EXPECT_EQ(drag.right, r.right);
+      EXPECT_GE(drag.right - drag.left, 610);
       RECT wide = {r.left, r.top, r.left + 900, r.bottom};
       frame->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&wide));
       EXPECT_EQ(wide.right, r.left + width);

@@ -421,4 +421,59 @@ TEST_F(FrameDetails, EveryToolbarButtonCanBeReachedAtTheDefaultSize) {
   EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-frame-default-size.bmp")));
 }
 
+// Dragged to the smallest size it allows, the frame still shows every drop
+// button of the command bar and every toolbar button where a click finds it.
+TEST_F(FrameDetails, SmallestFrameKeepsEveryButtonWithinReach) {
+  HBITMAP back = app.LoadBitmapResource("BACK", nullptr);
+  ASSERT_NE(back, nullptr);
+  app.background.Attach(back);
+  openActiveFrame(0, 0, 900, 700);
+  RECT smallest;
+  frame->GetWindowRect(&smallest);
+  smallest.right = smallest.left + 100;
+  smallest.bottom = smallest.top + 100;
+  frame->SendMessage(WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&smallest));
+  ASSERT_GE(smallest.right - smallest.left, 610);
+  ASSERT_GE(smallest.bottom - smallest.top, 400);
+  frame->SetWindowPos(nullptr, smallest.left, smallest.top, smallest.right - smallest.left,
+                      smallest.bottom - smallest.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->RecalcLayout();
+  frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pumpUntil([] { return false; }, 200);
+  RECT shown;
+  frame->GetWindowRect(&shown);
+  EXPECT_EQ(shown.right - shown.left, smallest.right - smallest.left);
+  EXPECT_EQ(shown.bottom - shown.top, smallest.bottom - smallest.top);
+  // A button is within reach when its centre and each corner (3 pixels in)
+  // find it, not a bar lying over it or what is outside the frame.
+  auto spots = [](HWND parent, RECT r) {
+    std::vector<POINT> out = {{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, {r.left + 3, r.top + 3},
+                              {r.right - 4, r.top + 3}, {r.left + 3, r.bottom - 4}, {r.right - 4, r.bottom - 4}};
+    for (POINT& p : out) ::ClientToScreen(parent, &p);
+    return out;
+  };
+  struct Target {
+    std::string name;
+    std::vector<POINT> at;
+    HWND expected;
+  };
+  std::vector<Target> targets;
+  for (int i = 0; i < 6; ++i) {
+    RECT r;
+    bar().buttons[i].GetWindowRect(&r);
+    bar().ScreenToClient(&r);
+    targets.push_back({"drop button " + std::to_string(i), spots(bar().m_hWnd, r), bar().buttons[i].m_hWnd});
+  }
+  for (int i = 0; i < frame->toolBar.GetCount(); ++i) {
+    if (frame->toolBar.GetItemID(i) == ID_SEPARATOR) continue;
+    RECT r;
+    frame->toolBar.GetItemRect(i, &r);
+    targets.push_back({"toolbar button " + std::to_string(frame->toolBar.GetItemID(i)),
+                       spots(frame->toolBar.m_hWnd, r), frame->toolBar.m_hWnd});
+  }
+  for (const Target& t : targets)
+    for (POINT p : t.at) EXPECT_EQ(::WindowFromPoint(p), t.expected) << t.name << " at " << p.x << "," << p.y;
+  EXPECT_TRUE(saveWindowShot(frame->m_hWnd, screenshotPath("kiv-frame-smallest.bmp")));
+}
+
 }  // namespace

@@ -158,6 +158,14 @@ class ImageDialogs : public ::testing::Test {
     return buffer;
   }
   bool enabled(CDialog& dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+  // The Image Cropping dialog over a new one-page stack of image, shown on top.
+  std::unique_ptr<CCropDlg> shownCrop(int image) {
+    stacks.push_back(stackOf(image));
+    auto dialog = std::make_unique<CCropDlg>(stacks.back().get());
+    EXPECT_TRUE(dialog->Create(IDD_CROP));
+    ::SetWindowPos(*dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return dialog;
+  }
   void shoot(CWnd& window, const char* name) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
@@ -169,6 +177,7 @@ class ImageDialogs : public ::testing::Test {
   CKivApp app;
   MessageBoxHandler previousBox;
   std::vector<std::string> boxes;
+  std::vector<std::unique_ptr<CImageGroup>> stacks;
 };
 
 TEST_F(ImageDialogs, CropZoomsSelectsAndCutsWithUndo) {
@@ -280,11 +289,8 @@ std::vector<COLORREF> viewRow(CImageWnd& view, int y) {
 }
 
 TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
-  const int image = makeImage(200, 150, 1, {}, 0xFF);
-  auto stack = stackOf(image);
-  CCropDlg dialog(stack.get());
-  ASSERT_TRUE(dialog.Create(IDD_CROP));
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  auto shown = shownCrop(makeImage(200, 150, 1, {}, 0xFF));
+  CCropDlg& dialog = *shown;
   CImageWnd& view = dialog.view;
   EXPECT_EQ(view.GetBandColour(), RGB(128, 128, 0));
   // The whole page selected: the band fills the view and cannot be moved, but its sides can.
@@ -332,6 +338,50 @@ TEST_F(ImageDialogs, ViewGrabsCornersEdgesAndMovesTheBand) {
     if (c == RGB(127, 127, 255)) ++bandPixels;
   EXPECT_EQ(bandPixels, 6);
   EXPECT_TRUE(view.IsBandVisible());
+  dialog.DestroyWindow();
+}
+
+TEST_F(ImageDialogs, DraggingASideOrCornerLeavesTheOtherSidesAsTyped) {
+  // A page much larger than the view: one screen pixel spans several image pixels.
+  auto shown = shownCrop(makeImage(1000, 800, 1, {}, 0xFF));
+  CCropDlg& dialog = *shown;
+  CImageWnd& view = dialog.view;
+  struct Case {
+    const char* grab;
+    int hit;           // the corner or edge grabbed
+    int dx, dy;        // the drag, in view pixels
+    bool left, top, right, bottom;  // the sides that move
+  } cases[] = {
+      {"bottom-right corner", 2, 7, 5, false, false, true, true},
+      {"right edge", 8, 9, 0, false, false, true, false},
+      {"bottom edge", 6, 0, -6, false, false, false, true},
+      {"top-left corner", 1, -4, 3, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemTextA(dialog, IDC_SEL_LEFT, "601");
+    SetDlgItemTextA(dialog, IDC_SEL_TOP, "103");
+    SetDlgItemTextA(dialog, IDC_SEL_WIDTH, "201");
+    SetDlgItemTextA(dialog, IDC_SEL_HEIGHT, "299");
+    click(dialog, IDC_SELECT);
+    const RECT b = view.GetBand();
+    const POINT grab = c.hit == 2 ? POINT{b.right, b.bottom}
+                       : c.hit == 8 ? POINT{b.right - 1, (b.top + b.bottom) / 2}
+                       : c.hit == 6 ? POINT{(b.left + b.right) / 2, b.bottom}
+                                    : POINT{b.left, b.top};
+    ASSERT_EQ(view.HitTest(grab.x, grab.y), c.hit) << c.grab;
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab.x, grab.y));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x + c.dx / 2, grab.y + c.dy / 2));
+    view.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x + c.dx, grab.y + c.dy));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(grab.x + c.dx, grab.y + c.dy));
+    const int left = std::stoi(text(dialog, IDC_SEL_LEFT)), top = std::stoi(text(dialog, IDC_SEL_TOP));
+    const int width = std::stoi(text(dialog, IDC_SEL_WIDTH)), height = std::stoi(text(dialog, IDC_SEL_HEIGHT));
+    // A side not grabbed keeps its typed place exactly; a grabbed one followed the mouse.
+    EXPECT_NE(left == 601, c.left) << c.grab << ": left " << left;
+    EXPECT_NE(top == 103, c.top) << c.grab << ": top " << top;
+    EXPECT_NE(left + width == 802, c.right) << c.grab << ": right " << left + width;
+    EXPECT_NE(top + height == 402, c.bottom) << c.grab << ": bottom " << top + height;
+  }
+  shoot(dialog, "kiv-crop-dragged.bmp");
   dialog.DestroyWindow();
 }
 

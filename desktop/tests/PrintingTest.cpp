@@ -296,6 +296,43 @@ TEST_F(Printing, PreviewShowsOnePageAtATimeWhileTheFrameWaits) {
   EXPECT_EQ(printoutLines(kPrinterFile, "%%Page:").size(), 3u);
 }
 
+// A page longer than the paper (8.5 x 11.3 inches, all black) is cut at the
+// paper's edge in the preview as on the printer: below the paper and its
+// shadow the window stays background.
+TEST_F(Printing, PreviewCutsAPageLongerThanThePaperAtItsEdge) {
+  constexpr int dpi = 40, width = 340, height = 452;
+  const int stride = ((width * 24 + 31) / 32) * 4;
+  std::vector<unsigned char> dib(40 + stride * height, 0);
+  BITMAPINFOHEADER h = {40, width, height, 1, 24, BI_RGB, 0, dpi, dpi, 0, 0};
+  memcpy(dib.data(), &h, 40);
+  const int image = IMG_import_dib(dib.data());
+  ASSERT_GT(image, 0);
+  const std::string path = folder.file("long.bmp");
+  ASSERT_EQ(IMG_save_file(image, path.c_str(), IMAGE_FORMAT_BMP), 0);
+  IMG_delete_image(image);
+  auto* s = new CImageGroup("Long", new CImage("Long", path.c_str(), 1, 0, 0, kNoImage), 0);
+  doc->desktop.AddTail(s);
+  doc->UpdateAllViews(nullptr, kHintRelayout);
+  doc->SelectOnly(s);
+
+  command(ID_FILE_PRINT_PREVIEW);
+  CPreviewFrame* preview = CPreviewFrame::GetOpen();
+  ASSERT_NE(preview, nullptr);
+  preview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const RECT page = preview->GetPageRect();
+  RECT client;
+  preview->GetClientRect(&client);
+  ASSERT_GT(client.bottom - page.bottom, 12);
+  const COLORREF background = GetSysColor(COLOR_APPWORKSPACE) & 0xFFFFFF;
+  HDC dc = GetDC(preview->m_hWnd);
+  const int middle = (page.left + page.right) / 2;
+  EXPECT_EQ(GetPixel(dc, middle, page.bottom - 3), RGB(0, 0, 0));  // the page is black to its edge
+  for (int y = page.bottom + 6; y < client.bottom; y += 3) EXPECT_EQ(GetPixel(dc, middle, y), background) << y;
+  ReleaseDC(preview->m_hWnd, dc);
+  saveWindowShot(preview->m_hWnd, screenshotPath("print-preview-long-page.bmp"));
+  preview->SendMessage(WM_COMMAND, CPreviewFrame::IdClose);
+}
+
 // Faxing --------------------------------------------------------------------
 
 TEST_F(Printing, FirstFaxNowAsksForTheDriverAndLaterOnesSendAtOnce) {
@@ -465,6 +502,46 @@ TEST_F(Printing, CopyMachineOpensWithinLimitsAndCancelKeepsTheProfile) {
   EXPECT_TRUE(frame->IsWindowEnabled());
   EXPECT_EQ(GetPropA(frame->m_hWnd, "StayDisabled"), nullptr);
   EXPECT_TRUE(printoutText(kPrinterFile).empty());
+}
+
+// The big button speaks the interface's language: its text in each
+// language's dialog, and a picture without words (looked at in the shots).
+TEST_F(Printing, CopyButtonSpeaksTheInterfacesLanguage) {
+  addSelectedStack("Copy", 1);
+  HINSTANCE pictures = LoadLibraryA("C:\\Tessory\\Kiv24.dll");
+  app.bitmapLibrary = pictures;
+  const struct {
+    const char* library;
+    const char* caption;
+    const char* button;
+    const char* shot;
+  } languages[] = {
+      {nullptr, "Copy Machine", "COPY", "copy-machine-english.bmp"},
+      {"C:\\Tessory\\KivLocal.dll", "Kopierer", "KOPIEREN", "copy-machine-german.bmp"},
+  };
+  HINSTANCE own = AfxGetResourceHandle();
+  for (const auto& language : languages) {
+    HMODULE local = language.library ? LoadLibraryA(language.library) : nullptr;
+    if (language.library) {
+      ASSERT_NE(local, nullptr) << language.library;
+      AfxSetResourceHandle(local);
+    }
+    std::string button;
+    WhenDialog look(language.caption, [&](HWND dialog) {
+      button = itemText(dialog, IDC_COPY_PRESS);
+      SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      saveWindowShot(dialog, screenshotPath(language.shot));
+      press(dialog, IDCANCEL);
+    });
+    command(ID_FILE_COPY_MACHINE);
+    AfxSetResourceHandle(own);
+    if (local) FreeLibrary(local);
+    ASSERT_TRUE(look.seen()) << language.caption;
+    EXPECT_EQ(button, language.button);
+  }
+  app.bitmapLibrary = nullptr;
+  if (pictures) FreeLibrary(pictures);
 }
 
 TEST_F(Printing, CopyMachineRefusesCopiesOutsideOneToNinetyNine) {

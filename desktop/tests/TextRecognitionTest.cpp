@@ -348,6 +348,21 @@ TEST_F(TextRecognition, TextLinkGetsTheRecognisedTextInItsFormat) {
   SetEnvironmentVariableA("KEST_PROBE_LOG", nullptr);
 }
 
+// A link stored with a format the engine does not write says so, before
+// any recognition; it is not a failure of the OCR.
+TEST_F(TextRecognition, TextLinkInAFormatTheEngineCannotWriteSaysSo) {
+  CImageGroup* s = importPages({textImage(1700, 2200, 1, 150, RGB(255, 255, 255), 0, kEnglish, 34)});
+  CAppLink link;
+  link.Init("C:\\windows\\notepad.exe", 25, 1, -1, -1, -1, -1, 0, 0, "Writer", "");
+  link.OnDropStack(s);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "This application takes its text as Microsoft Word 6.0 (*.doc), a format the OCR engine cannot write. "
+            "Choose another format for it in the Application Bar Setup.");
+  EXPECT_EQ(s->textPath[0], '\0');
+  EXPECT_FALSE(TempFolder::exists(std::string(app.tempFolder) + "\\tmp00001.doc"));
+}
+
 // A tinted colour page goes through Tincor32, then to the clipboard as
 // plain and rich text.
 TEST_F(TextRecognition, ColourPageIsEnhancedAndCopied) {
