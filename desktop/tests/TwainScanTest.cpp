@@ -554,9 +554,9 @@ TEST_F(LargeScan, FailedSaveSaysWhyAndTheNextNameGetsTheScan) {
 }
 
 // Another program opens each new file at once with full sharing (a virus
-// scanner, an indexer): a scanned page, an imported page, a large scan
-// saved to a file and the copy of a damaged desktop archive are made all
-// the same, each whole and without a message.
+// scanner, an indexer): a scanned page, an imported page, a page written
+// back, a large scan saved to a file and the copy of a damaged desktop
+// archive are made all the same, each whole and without a message.
 TEST_F(LargeScan, FilesThatAnotherProgramOpensAtOnceAreKept) {
   writeImage(folder.file("PHOTO.BMP"), 30, 20, IMAGE_FORMAT_BMP);
   struct Road {
@@ -597,6 +597,17 @@ TEST_F(LargeScan, FilesThatAnotherProgramOpensAtOnceAreKept) {
        }},
       {"imported page", [&] { EXPECT_TRUE(doc->ImportImageFile(folder.file("PHOTO.BMP").c_str(), "Photo.bmp", 0)); },
        [&] { EXPECT_EQ(lookAt(std::string(lastStack()->GetFirstPage()->path)).width, 30); }},
+      {"rotated page written back",
+       [&] {
+         auto* stack = static_cast<CImageGroup*>(doc->desktop.GetHead());
+         const std::string page(stack->GetFirstPage()->path);
+         ASSERT_TRUE(stack->RotateRight());
+         EXPECT_TRUE(doc->OnSaveDocument(app.archivePath));
+         const PageLook look = lookAt(page);
+         EXPECT_EQ(look.width, 30);
+         EXPECT_EQ(look.height, 40);
+       },
+       nullptr},
       {"large scan saved to a file", [&] { EXPECT_TRUE(scan(0)); },
        [&] {
          EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), folder.file("big.bmp"));
