@@ -504,6 +504,34 @@ TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
+// The program's message box with text, as the user sees it over the main
+// window, saved as a screenshot and closed.
+void screenshotOfBox(const std::string& text, const char* shot) {
+  static const char* name = nullptr;
+  name = shot;
+  const MessageBoxHandler previous = SetMessageBoxHandler(MessageBoxHandler());
+  struct Closer {
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+      EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
+        char kind[16] = "";
+        GetClassNameA(window, kind, sizeof kind);
+        if (std::strcmp(kind, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+        if (name) {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          saveWindowShot(window, screenshotPath(name));
+          name = nullptr;
+        }
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      }, 0);
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, &Closer::tick);
+  ShowMessageBoxText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  KillTimer(nullptr, timer);
+  SetMessageBoxHandler(previous);
+}
+
 // A file that cannot be written (another program holds it, or it is
 // read-only) is named with the system's reason and the save dialog comes
 // back: the user's file stays as it was, byte for byte, nothing is left
@@ -539,6 +567,7 @@ TEST_F(LargeScan, FailedSaveSaysWhyAndTheNextNameGetsTheScan) {
                              " (Access denied). Choose another name or folder, or close the program that uses the "
                              "file and try again. Cancel discards the scan.";
     EXPECT_EQ(boxes, std::vector<std::string>{said});
+    if (c.held) screenshotOfBox(said, "kiv-large-scan-not-saved.bmp");
     EXPECT_EQ(TempFolder::readFile(taken), old);
     EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
     ASSERT_FALSE(doc->desktop.IsEmpty());
