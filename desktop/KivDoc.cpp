@@ -91,7 +91,6 @@ void appendSentence(CString& text, const CString& sentence) {
   text += sentence;
 }
 
-
 }  // namespace
 
 CString systemErrorText(DWORD error) {
