@@ -189,13 +189,17 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
       normal = false;
     } else {
       CWaitCursor wait;
-      const int saved = IMG_save_file(handle, file, IMG_file_format(file));
+      // The reduced copy takes a page name of its own: another program may
+      // hold the scan file, but none holds a file not yet made.
+      char reducedPath[MAX_PATH];
+      const int saved = saveNewPageFile(handle, file, reducedPath);
+      ::DeleteFileA(file);
       if (saved < 0) {
         IMG_delete_image(handle);
         ShowMessageBox(saved == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        ::DeleteFileA(file);
         return;
       }
+      path = reducedPath;
     }
   }
   if (normal) {
@@ -203,7 +207,7 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
     // refused (another program holds the file without sharing its writes)
     // leaves a whole file that the system writes out in its own time: the
     // page stays.
-    CFile::FlushToDisk(file);
+    CFile::FlushToDisk(path);
     CString number;
     number.Format("%d", ++untitledCounter);
     AfxFormatString1(title, IDS_UNTITLED, number);

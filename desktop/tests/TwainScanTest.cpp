@@ -644,6 +644,13 @@ TEST_F(LargeScan, FilesThatAnotherProgramOpensAtOnceAreKept) {
          ASSERT_GE(IMGLOW_get_fileinfo(folder.file("big.bmp").c_str(), &header), 0);
          EXPECT_EQ(header.biWidth, 200);
        }},
+      {"large scan reduced", [&] { EXPECT_TRUE(scan(1)); },
+       [&] {
+         const std::string page(lastStack()->GetFirstPage()->path);
+         EXPECT_EQ(page.substr(0, desktopFolder().size() + 4), desktopFolder() + "\\img");
+         EXPECT_EQ(lookAt(page).width, 100);
+         EXPECT_EQ(pageFiles(desktopFolder()).size(), 4u);
+       }},
       {"copy of a damaged archive",
        [&] {
          damaged = {1, 0, 'k', 'd', 't'};
