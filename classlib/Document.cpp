@@ -92,7 +92,9 @@ BOOL CDocument::OnSaveDocument(const char* path) {
   }
   CFile file;
   CFileException* error = new CFileException;
-  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, error)) {
+  // Readers that open every new file at once (virus scanners, indexers)
+  // may look into it; nobody else writes it.
+  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, error)) {
     ::DeleteFileA(temporary);
     ReportSaveLoadException(path, error, TRUE, 0);
     error->Delete();

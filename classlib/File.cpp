@@ -142,8 +142,65 @@ void CFile::Rename(const char* oldName, const char* newName) {
   if (!MoveFileA(oldName, newName)) CFileException::ThrowOsError(GetLastError(), oldName);
 }
 
+namespace {
+
+// Programs that open every new file at once (virus scanners, indexers, sync
+// agents) share it fully; so do we, or their handle makes our open fail.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Closes a handle when it goes; the system's last error stays as it was.
+struct OwnedHandle {
+  HANDLE handle;
+  explicit OwnedHandle(HANDLE h) : handle(h) {}
+  ~OwnedHandle() {
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  bool valid() const { return handle != INVALID_HANDLE_VALUE; }
+};
+
+// Copies the rest of from into to through a 65000-byte buffer.
+BOOL copyData(HANDLE from, HANDLE to) {
+  constexpr DWORD kBlock = 65000;
+  HGLOBAL buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kBlock);
+  void* bytes = buffer ? GlobalLock(buffer) : nullptr;
+  BOOL ok = bytes != nullptr;
+  for (DWORD read = 0; ok; ) {
+    ok = ReadFile(from, bytes, kBlock, &read, nullptr);
+    if (!ok || read == 0) break;
+    DWORD written = 0;
+    ok = WriteFile(to, bytes, read, &written, nullptr);
+    if (ok && written < read) {
+      SetLastError(ERROR_DISK_FULL);
+      ok = FALSE;
+    }
+  }
+  const DWORD error = GetLastError();
+  if (bytes) GlobalUnlock(buffer);
+  if (buffer) GlobalFree(buffer);
+  SetLastError(error);
+  return ok;
+}
+
+// Renames source to target, through the cache, replacing it. A read-only
+// target is refused on every system (some would replace it).
+BOOL moveReplacing(const char* source, const char* target) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+}  // namespace
+
 BOOL CFile::FlushToDisk(const char* fileName) {
-  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   const BOOL flushed = FlushFileBuffers(file);
   const DWORD error = GetLastError();
@@ -161,7 +218,30 @@ BOOL CFile::MakeTemporaryBeside(const char* target, const char* prefix, char (&t
 }
 
 BOOL CFile::ReplaceFlushed(const char* source, const char* target) {
-  return FlushToDisk(source) && MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return FlushToDisk(source) && moveReplacing(source, target);
+}
+
+BOOL CFile::CopyReplacing(const char* source, const char* target) {
+  char temporary[MAX_PATH];
+  if (!MakeTemporaryBeside(target, "sav", temporary)) return FALSE;
+  BOOL ok = FALSE;
+  {
+    OwnedHandle from(CreateFileA(source, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                 nullptr));
+    // Written through a handle of our own, the copy never takes a
+    // read-only attribute of the source.
+    OwnedHandle to(from.valid() ? CreateFileA(temporary, GENERIC_WRITE, kShareAll, nullptr, TRUNCATE_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr)
+                                : INVALID_HANDLE_VALUE);
+    ok = to.valid() && copyData(from.handle, to.handle) && FlushFileBuffers(to.handle);
+  }
+  ok = ok && moveReplacing(temporary, target);
+  if (!ok) {
+    const DWORD error = GetLastError();
+    DeleteFileA(temporary);
+    SetLastError(error);
+  }
+  return ok;
 }
 
 void CFile::throwLastError() const {

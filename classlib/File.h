@@ -54,17 +54,24 @@ class CFile : public CObject {
   static void Remove(const char* fileName);
   static void Rename(const char* oldName, const char* newName);
   // Writes the data of a file that others wrote and closed through to the
-  // disk; FALSE (with the system's last error) when it cannot.
+  // disk; FALSE (with the system's last error) when it cannot. Readers that
+  // share the file (a virus scanner, an indexer) do not stand in the way.
   static BOOL FlushToDisk(const char* fileName);
   // Puts a finished temporary file in the place of target: its data is
   // flushed to the disk first and the rename is written through, so that
-  // target holds either the old or the whole new contents. FALSE (with the
-  // system's last error) when either step fails; source then stays.
+  // target holds either the old or the whole new contents. A read-only
+  // target is not replaced. FALSE (with the system's last error) when
+  // either step fails; source then stays.
   static BOOL ReplaceFlushed(const char* source, const char* target);
   // A new empty file with a free name beginning with prefix in target's
   // folder (the current one when target has none), for ReplaceFlushed;
   // FALSE when none can be made.
   static BOOL MakeTemporaryBeside(const char* target, const char* prefix, char (&temporary)[MAX_PATH]);
+  // Copies source into a new file beside target ("sav" + hex + ".tmp"),
+  // written and flushed through one handle, which then takes target's place
+  // as in ReplaceFlushed. FALSE with the system's last error of the step
+  // that failed; target then stays as it was and no temporary file is left.
+  static BOOL CopyReplacing(const char* source, const char* target);
 
   HANDLE m_hFile;
 

@@ -352,19 +352,26 @@ void CImage::ShowInfo() {
   ShowMessageBoxText(text);
 }
 
-void CImage::writeBack() {
-  // The new contents go to a fresh name beside the page's file, which is
-  // replaced only when the save succeeded: a failure keeps the old file.
-  int format = IMG_file_format(path);
+int saveImageReplacing(int image, const char* formatOf, const char* target) {
+  int format = IMG_file_format(formatOf);
   if (format == 25 || format < 0) format = 1;
-  CString folder = path.Left(path.ReverseFind('\\') + 1);
-  char fresh[MAX_PATH] = "";
-  if (folder.IsEmpty() || !::GetTempFileNameA(folder, "img", 0, fresh)) AfxThrowArchiveException(CArchiveException::generic);
-  ::DeleteFileA(fresh);
-  if (IMG_save_file(handle, fresh, format) < 0 || !CFile::ReplaceFlushed(fresh, path)) {
-    ::DeleteFileA(fresh);
-    AfxThrowArchiveException(CArchiveException::generic);
+  char temporary[MAX_PATH];
+  if (!CFile::MakeTemporaryBeside(target, "img", temporary)) return -4;
+  // Empty, it would be taken for a file to add the image to.
+  ::DeleteFileA(temporary);
+  int saved = IMG_save_file(image, temporary, format);
+  if (saved >= 0 && !CFile::ReplaceFlushed(temporary, target)) saved = -4;
+  if (saved < 0) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileA(temporary);
+    ::SetLastError(error);
   }
+  return saved;
+}
+
+void CImage::writeBack() {
+  // A failure keeps the old file, and the page stays modified for the next save.
+  if (saveImageReplacing(handle, path, path) < 0) AfxThrowArchiveException(CArchiveException::generic);
   modified = 0;
 }
 

@@ -62,3 +62,11 @@ class CImage : public CObject {
   void writeBack();
   void freeHandle();
 };
+
+// Saves a loaded image, in the format of the file formatOf (BMP where that
+// format is one the library does not write back), into a new file beside
+// target, which takes target's place once whole and on the disk. The image
+// library's error, or -4 when no file could be made or put in place (the
+// system's last error then says why); target then stays as it was and
+// nothing is left beside it.
+int saveImageReplacing(int image, const char* formatOf, const char* target);

@@ -91,8 +91,8 @@ void appendSentence(CString& text, const CString& sentence) {
   text += sentence;
 }
 
-// The system's text for an error, without its line end and full stop, to
-// stand inside a sentence; the number when there is none.
+}  // namespace
+
 CString systemErrorText(DWORD error) {
   char text[512] = "";
   const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
@@ -103,8 +103,6 @@ CString systemErrorText(DWORD error) {
   if (result.IsEmpty()) result.Format("error %lu", static_cast<unsigned long>(error));
   return result;
 }
-
-}  // namespace
 
 CKivDoc::CKivDoc()
     : mail(nullptr),
@@ -339,16 +337,8 @@ CKivDoc::CopyResult CKivDoc::copyArchive(const char* archive, CString& copy, DWO
     copy = app->desktopFolder + "\\_DESKTOP.BAK";
     if (k > 0) copy.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
     if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) continue;
-    char temporary[MAX_PATH] = "";
-    if (!CFile::MakeTemporaryBeside(copy, "sav", temporary)) {
+    if (!CFile::CopyReplacing(archive, copy)) {
       error = ::GetLastError();
-      return CopyResult::failed;
-    }
-    // A read-only archive gives a read-only copy, which could not be flushed.
-    if (!::CopyFileA(archive, temporary, FALSE) || !::SetFileAttributesA(temporary, FILE_ATTRIBUTE_NORMAL) ||
-        !CFile::ReplaceFlushed(temporary, copy)) {
-      error = ::GetLastError();
-      ::DeleteFileA(temporary);
       return CopyResult::failed;
     }
     return CopyResult::kept;
@@ -1023,43 +1013,11 @@ BOOL CKivDoc::SaveModified() {
   return CDocument::SaveModified();
 }
 
-BOOL CopyFileData(const char* from, const char* to) {
-  char temporary[MAX_PATH];
-  if (!CFile::MakeTemporaryBeside(to, "kiv", temporary)) return FALSE;
-  HANDLE source = ::CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  HANDLE target = ::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  HGLOBAL buffer = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 65000);
-  void* bytes = buffer ? ::GlobalLock(buffer) : nullptr;
-  bool ok = source != INVALID_HANDLE_VALUE && target != INVALID_HANDLE_VALUE && bytes;
-  while (ok) {
-    DWORD read = 0, written = 0;
-    if (!::ReadFile(source, bytes, 65000, &read, nullptr)) ok = false;
-    if (!ok || read == 0) break;
-    ok = ::WriteFile(target, bytes, read, &written, nullptr) && written == read;
-  }
-  if (bytes) ::GlobalUnlock(buffer);
-  if (buffer) ::GlobalFree(buffer);
-  if (source != INVALID_HANDLE_VALUE) ::CloseHandle(source);
-  if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
-  // The target is touched only by the replace, which leaves it whole.
-  ok = ok && CFile::ReplaceFlushed(temporary, to);
-  if (!ok) ::DeleteFileA(temporary);
-  return ok;
-}
+BOOL CopyFileData(const char* from, const char* to) { return CFile::CopyReplacing(from, to); }
 
 int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]) {
-  int format = IMG_file_format(source);
-  if (format == 25 || format < 0) format = 1;
-  char temporary[MAX_PATH];
-  if (!KivApp()->MakeImageFileName(target) || !CFile::MakeTemporaryBeside(target, "img", temporary)) return -4;
-  // Empty, it would be taken for a file to add the image to.
-  ::DeleteFileA(temporary);
-  // Under its page name only once whole and on the disk: the archive that
-  // will name it is flushed too.
-  int saved = IMG_save_file(image, temporary, format);
-  if (saved >= 0 && !CFile::ReplaceFlushed(temporary, target)) saved = -4;
-  if (saved < 0) ::DeleteFileA(temporary);
-  return saved;
+  if (!KivApp()->MakeImageFileName(target)) return -4;
+  return saveImageReplacing(image, source, target);
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)

@@ -215,10 +215,14 @@ extern const LoadFilterEntry loadFilterTable[8];
 // The backups of archives that could not be read, "_DESKTOP.BAK" and on.
 BOOL DesktopBackupExists();
 
-// Copies a file through a 65000-byte buffer into a new file beside the
-// target, which takes the target's place only once whole and on the disk:
-// a failure leaves the target as it was.
+// Copies a file into a new file beside the target, which takes the
+// target's place only once whole and on the disk (CFile::CopyReplacing): a
+// failure leaves the target as it was, with the system's last error.
 BOOL CopyFileData(const char* from, const char* to);
+
+// The system's text for an error, without its line end and full stop, to
+// stand inside a sentence; the number when there is none.
+CString systemErrorText(DWORD error);
 
 // A save dialog over filter, opened at row index (1-based) of count rows
 // whose extensions extensionOf gives; the chosen row (1-based) and the path
@@ -230,7 +234,7 @@ DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
                   const std::function<const char*(DWORD)>& extensionOf, CString& path);
 
 // A loaded image saved as a new page file of the Desktop folder, in the
-// format of the file it came from: written beside, flushed, then given the
-// first free page name in target. The image library's error (-4 when no
-// file could be made) on failure, and nothing is left behind.
+// format of the file it came from (saveImageReplacing), under the first
+// free page name, which goes into target. The image library's error (-4
+// when no file could be made) on failure, and nothing is left behind.
 int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]);

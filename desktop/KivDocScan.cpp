@@ -52,6 +52,17 @@ CString askLargeScanPath() {
   return path;
 }
 
+// The scan file in the place of the user's file: moved on the same disk,
+// else copied; either way the user's old file gives way only to a whole new
+// one on the disk. FALSE with the system's last error of the copy.
+BOOL putLargeScan(const char* file, const char* chosen) {
+  if (CFile::ReplaceFlushed(file, chosen)) return TRUE;
+  CWaitCursor wait;
+  if (!CopyFileData(file, chosen)) return FALSE;
+  ::DeleteFileA(file);
+  return TRUE;
+}
+
 }  // namespace
 
 void CKivDoc::OnNewScan() {
@@ -157,23 +168,20 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
       return;
     }
     if (dialog.choice == 0) {
-      const CString chosen = askLargeScanPath();
+      CString chosen;
+      // A file that cannot be written (held by another program, read-only,
+      // a full disk) is named with the reason, and the user chooses again:
+      // the scan goes only when the user cancels.
+      while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
+        const CString reason = systemErrorText(::GetLastError());
+        CString text;
+        AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
+        ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+      }
       if (chosen.IsEmpty()) {
         IMG_delete_image(handle);
         ::DeleteFileA(file);
         return;
-      }
-      // Moved into place on the same disk, else copied; either way the
-      // user's old file gives way only to a whole new one on the disk.
-      if (!CFile::ReplaceFlushed(file, chosen)) {
-        CWaitCursor wait;
-        if (!CopyFileData(file, chosen)) {
-          IMG_delete_image(handle);
-          ShowMessageBox(IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-          ::DeleteFileA(file);
-          return;
-        }
-        ::DeleteFileA(file);
       }
       path = chosen;
       title = chosen.Mid(chosen.ReverseFind('\\') + 1);
@@ -181,23 +189,25 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
       normal = false;
     } else {
       CWaitCursor wait;
-      const int saved = IMG_save_file(handle, file, IMG_file_format(file));
+      // The reduced copy takes a page name of its own: another program may
+      // hold the scan file, but none holds a file not yet made.
+      char reducedPath[MAX_PATH];
+      const int saved = saveNewPageFile(handle, file, reducedPath);
+      ::DeleteFileA(file);
       if (saved < 0) {
         IMG_delete_image(handle);
         ShowMessageBox(saved == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        ::DeleteFileA(file);
         return;
       }
+      path = reducedPath;
     }
   }
   if (normal) {
-    // The page's file is on the disk before an archive names it.
-    if (!CFile::FlushToDisk(file)) {
-      IMG_delete_image(handle);
-      ShowMessageBox(IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-      ::DeleteFileA(file);
-      return;
-    }
+    // The page's file goes to the disk before an archive names it. A flush
+    // refused (another program holds the file without sharing its writes)
+    // leaves a whole file that the system writes out in its own time: the
+    // page stays.
+    CFile::FlushToDisk(path);
     CString number;
     number.Format("%d", ++untitledCounter);
     AfxFormatString1(title, IDS_UNTITLED, number);

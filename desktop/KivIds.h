@@ -216,6 +216,7 @@
 #define IDD_SCAN_LARGE_IMAGE 144
 #define IDP_SELECT_SOURCE_FAILED 124
 #define IDP_TWAIN_FAILED 135
+#define IDP_SAVE_SCAN_FAILED 385
 // What became of a desktop archive that was damaged or names pages in doubt.
 #define IDP_PAGE_NOT_FOUND 370
 #define IDS_PAGES_NOT_THEIR_OWN 371

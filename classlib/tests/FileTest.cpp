@@ -90,4 +90,87 @@ TEST_F(FileTest, DestructorClosesSoTheFileCanBeRemoved) {
   EXPECT_FALSE(TempFolder::exists(path));
 }
 
+// Another program that reads the file with full sharing (a virus scanner,
+// an indexer) while we flush it or move it into place.
+HANDLE openAsReader(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+std::vector<std::string> temporaryFilesIn(const TempFolder& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST_F(FileTest, FlushAndReplaceShareTheFileWithAReader) {
+  TempFolder::writeFile(path, {'n', 'e', 'w'});
+  HANDLE reader = openAsReader(path);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CFile::FlushToDisk(path.c_str()));
+  const std::string target = folder.file("target.bin");
+  TempFolder::writeFile(target, {'o', 'l', 'd'});
+  EXPECT_TRUE(CFile::ReplaceFlushed(path.c_str(), target.c_str()));
+  CloseHandle(reader);
+  EXPECT_EQ(TempFolder::readFile(target), (Bytes{'n', 'e', 'w'}));
+  EXPECT_FALSE(TempFolder::exists(path));
+}
+
+// A copy replaces its target only whole; when it cannot, the target stays as
+// it was, the system's error says why and nothing is left beside it.
+TEST_F(FileTest, CopyReplacingPutsAWholeCopyInPlaceOrNothing) {
+  Bytes data(150001);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  const Bytes old = {'o', 'l', 'd'};
+  enum Target { absent, existing, readOnly, held, sourceMissing };
+  struct Case {
+    const char* what;
+    Target target;
+    DWORD error;  // 0: the copy is made
+  };
+  const Case cases[] = {
+      {"new name", absent, 0},
+      {"existing file", existing, 0},
+      {"read-only target", readOnly, ERROR_ACCESS_DENIED},
+      {"target another program holds", held, ERROR_ACCESS_DENIED},
+      {"missing source", sourceMissing, ERROR_FILE_NOT_FOUND},
+  };
+  const std::string target = folder.file("copy.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder::writeFile(path, data);
+    // The source's read-only attribute does not pass to the copy.
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (c.target == sourceMissing) {
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+    }
+    if (c.target != absent) TempFolder::writeFile(target, old);
+    if (c.target == readOnly) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE reader = c.target == held ? openAsReader(target) : INVALID_HANDLE_VALUE;
+    SetLastError(0);
+    const BOOL copied = CFile::CopyReplacing(path.c_str(), target.c_str());
+    const DWORD error = GetLastError();
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    EXPECT_EQ(copied != FALSE, c.error == 0);
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(TempFolder::readFile(target), old);
+    } else {
+      EXPECT_EQ(TempFolder::readFile(target), data);
+      EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    }
+    EXPECT_TRUE(temporaryFilesIn(folder).empty()) << testing::PrintToString(temporaryFilesIn(folder));
+    for (const std::string& file : {path, target}) {
+      SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(file.c_str());
+    }
+  }
+}
+
 }  // namespace

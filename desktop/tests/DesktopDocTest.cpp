@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileDialog.h"
+#include "FlushLog.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -1517,106 +1518,24 @@ TEST_F(DesktopSafety, PageFilesOutliveEveryOtherSpellingOfTheirPaths) {
   }
 }
 
-// The calls that make a file durable, seen on their way: while a recorder
-// lives, the test program's import entries of FlushFileBuffers and
-// MoveFileExA lead through it. Each call is logged with the file names.
-class DurabilityCalls {
- public:
-  DurabilityCalls() {
-    log = &calls;
-    patch(true);
-  }
-  ~DurabilityCalls() {
-    patch(false);
-    log = nullptr;
-  }
-  std::vector<std::string> calls;
-
- private:
-  static std::string nameOf(const char* path) {
-    std::string name(path ? path : "");
-    name = name.substr(name.find_last_of('\\') + 1);
-    CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
-    return name;
-  }
-  static BOOL WINAPI flush(HANDLE file) {
-    char path[MAX_PATH] = "";
-    GetFinalPathNameByHandleA(file, path, MAX_PATH, 0);
-    if (log) log->push_back("flush " + nameOf(path));
-    return realFlush(file);
-  }
-  static BOOL WINAPI move(const char* from, const char* to, DWORD flags) {
-    if (log) log->push_back("move " + nameOf(from) + " " + nameOf(to) + (flags & MOVEFILE_WRITE_THROUGH ? " through" : ""));
-    return realMove(from, to, flags);
-  }
-  static void patch(bool on) {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name; ++module) {
-      if (!module->OriginalFirstThunk) continue;
-      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
-      for (; names->u1.AddressOfData; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-        const char* name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
-        ULONG_PTR replacement = 0;
-        ULONG_PTR* original = nullptr;
-        if (lstrcmpA(name, "FlushFileBuffers") == 0) {
-          replacement = reinterpret_cast<ULONG_PTR>(&flush);
-          original = reinterpret_cast<ULONG_PTR*>(&realFlush);
-        } else if (lstrcmpA(name, "MoveFileExA") == 0) {
-          replacement = reinterpret_cast<ULONG_PTR>(&move);
-          original = reinterpret_cast<ULONG_PTR*>(&realMove);
-        } else {
-          continue;
-        }
-        DWORD protection = 0;
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-        if (on) {
-          *original = slots->u1.Function;
-          slots->u1.Function = replacement;
-        } else {
-          slots->u1.Function = *original;
-        }
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      }
-    }
-  }
-  static std::vector<std::string>* log;
-  static BOOL(WINAPI* realFlush)(HANDLE);
-  static BOOL(WINAPI* realMove)(const char*, const char*, DWORD);
-};
-std::vector<std::string>* DurabilityCalls::log = nullptr;
-BOOL(WINAPI* DurabilityCalls::realFlush)(HANDLE) = nullptr;
-BOOL(WINAPI* DurabilityCalls::realMove)(const char*, const char*, DWORD) = nullptr;
-
 TEST_F(DesktopSafety, CopyOfADamagedArchiveIsOnTheDiskBeforeTheArchiveIsWritten) {
   importPage("ONE.BMP");
   doc.reset();
   Bytes damaged = archive();
   damaged.resize(damaged.size() / 2);
   TempFolder::writeFile(std::string(app.archivePath), damaged);
-  std::vector<std::string> calls;
-  {
-    DurabilityCalls recorder;
-    EXPECT_TRUE(run(false));
-    calls = recorder.calls;
-  }
+  FlushLog log;
+  EXPECT_TRUE(run(false));
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
-  // Written under a name of its own, flushed, moved into place through the
-  // cache: all before the archive is replaced.
-  const auto copied = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.rfind("move ", 0) == 0 && call.find(" _DESKTOP.BAK through") != std::string::npos;
-  });
-  ASSERT_NE(copied, calls.end()) << ::testing::PrintToString(calls);
-  const std::string temporary = copied->substr(5, copied->find(' ', 5) - 5);
-  EXPECT_NE(std::find(calls.begin(), copied, "flush " + temporary), copied) << ::testing::PrintToString(calls);
-  const auto saved = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-    return call.rfind("move ", 0) == 0 && call.find(" _DESKTOP.KDT") != std::string::npos;
-  });
-  ASSERT_NE(saved, calls.end()) << ::testing::PrintToString(calls);
-  EXPECT_LT(copied, saved);
+  // Written under a name of its own, flushed whole, moved into place through
+  // the cache: all before the archive is replaced.
+  const std::string copy = desktopFile("_DESKTOP.BAK");
+  const int flushed = log.lastFlushOf(copy), moved = log.lastMoveOf(copy);
+  ASSERT_GE(flushed, 0);
+  EXPECT_EQ(log.flushedLength(copy), damaged.size());
+  ASSERT_GT(moved, flushed);
+  EXPECT_TRUE(log.entries[moved].writeThrough);
+  EXPECT_GT(log.lastMoveOf(std::string(app.archivePath)), moved);
   // No temporary file is left behind.
   EXPECT_TRUE(filesIn(std::string(app.desktopFolder), "*.tmp").empty());
 }

@@ -1,30 +1,36 @@
-// Every FlushFileBuffers call that this test's executable makes (the
-// program's own code is linked into it), in order: which file was flushed
-// and how long it was then. A file is known by its volume and file index,
-// which a rename keeps, so a file flushed under a temporary name is found
-// again under the name it was given afterwards.
+// Every FlushFileBuffers and MoveFileExA call that this test's executable
+// makes (the program's own code is linked into it), in order: which file
+// was flushed and how long it was then, which file was moved and whether
+// the move was written through. A file is known by its volume and file
+// index, which a rename keeps, so a file flushed under a temporary name is
+// found again under the name it was given afterwards.
 #pragma once
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "ImportPatch.h"
 
 class FlushLog {
  public:
   struct Entry {
+    enum Kind { flush, move } kind;
     DWORD volume;
     ULONGLONG index;
     ULONGLONG length;
+    bool writeThrough;  // moves only
   };
 
   FlushLog() {
     current() = this;
-    patch(reinterpret_cast<void*>(&FlushLog::recorded), &real());
+    patchImport("FlushFileBuffers", reinterpret_cast<void*>(&FlushLog::flushed), &realFlush());
+    patchImport("MoveFileExA", reinterpret_cast<void*>(&FlushLog::moved), &realMove());
   }
   ~FlushLog() {
     void* ours = nullptr;
-    patch(real(), &ours);
+    patchImport("FlushFileBuffers", realFlush(), &ours);
+    patchImport("MoveFileExA", realMove(), &ours);
     current() = nullptr;
   }
   FlushLog(const FlushLog&) = delete;
@@ -32,13 +38,10 @@ class FlushLog {
 
   // The place in the log of the last flush of the file path names now, -1
   // when it was never flushed.
-  int lastFlushOf(const std::string& path) const {
-    Entry file = {};
-    if (!identify(path, file)) return -1;
-    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
-      if (entries[i].volume == file.volume && entries[i].index == file.index) return i;
-    return -1;
-  }
+  int lastFlushOf(const std::string& path) const { return last(Entry::flush, path); }
+  // The place of the last move that gave the file path names now its name
+  // (or moved it on), -1 when none did.
+  int lastMoveOf(const std::string& path) const { return last(Entry::move, path); }
   // The file's length at that flush, or ~0 when it was never flushed.
   ULONGLONG flushedLength(const std::string& path) const {
     const int at = lastFlushOf(path);
@@ -52,9 +55,21 @@ class FlushLog {
     static FlushLog* log = nullptr;
     return log;
   }
-  static void*& real() {
+  static void*& realFlush() {
     static void* function = nullptr;
     return function;
+  }
+  static void*& realMove() {
+    static void* function = nullptr;
+    return function;
+  }
+
+  int last(Entry::Kind kind, const std::string& path) const {
+    Entry file = {};
+    if (!identify(path, file)) return -1;
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
+      if (entries[i].kind == kind && entries[i].volume == file.volume && entries[i].index == file.index) return i;
+    return -1;
   }
 
   static bool describe(HANDLE file, Entry& entry) {
@@ -74,34 +89,18 @@ class FlushLog {
     return known;
   }
 
-  static BOOL WINAPI recorded(HANDLE file) {
+  static BOOL WINAPI flushed(HANDLE file) {
     FlushLog* log = current();
-    Entry entry = {};
+    Entry entry = {Entry::flush, 0, 0, 0, false};
     if (log && describe(file, entry)) log->entries.push_back(entry);
-    return reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(real())(file);
+    return reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(realFlush())(file);
   }
-
-  // Puts function into this executable's import slot of FlushFileBuffers;
-  // the slot's former value goes to *previous.
-  static void patch(void* function, void** previous) {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         directory.VirtualAddress && d->Name; ++d) {
-      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-      for (; d->OriginalFirstThunk && names->u1.AddressOfData; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-        const auto* name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<const char*>(name->Name), "FlushFileBuffers") != 0) continue;
-        DWORD protection = 0;
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-        *previous = reinterpret_cast<void*>(slots->u1.Function);
-        slots->u1.Function = reinterpret_cast<ULONG_PTR>(function);
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      }
-    }
+  static BOOL WINAPI moved(const char* from, const char* to, DWORD flags) {
+    FlushLog* log = current();
+    Entry entry = {Entry::move, 0, 0, 0, (flags & MOVEFILE_WRITE_THROUGH) != 0};
+    const bool known = log && from && identify(from, entry);
+    const BOOL done = reinterpret_cast<BOOL(WINAPI*)(const char*, const char*, DWORD)>(realMove())(from, to, flags);
+    if (known && done) log->entries.push_back(entry);
+    return done;
   }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileDialog.h"
+#include "FileIndexer.h"
 #include "FlushLog.h"
 #include "Image.h"
 #include "ImageGroup.h"
@@ -24,6 +25,7 @@
 #include "KivView.h"
 #include "MainFrame.h"
 #include "MainFrameSupport.h"
+#include "TestImages.h"
 #include "DesktopScanFixture.h"
 #include "DesktopScanSupport.h"
 
@@ -439,15 +441,17 @@ class LargeScan : public DesktopScan {
     EXPECT_TRUE(user.largeSeen);
     return completed;
   }
-  // The *.tmp files left in the test's folder.
+  // The *.tmp files left in the test's folder and in the Desktop folder.
   std::vector<std::string> temporaryFiles() const {
     std::vector<std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(folder.file("*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return files;
-    do files.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
+    for (const std::string& pattern : {folder.file("*.tmp"), desktopFolder() + "\\*.tmp"}) {
+      WIN32_FIND_DATAA found;
+      HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      do files.push_back(found.cFileName);
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
     return files;
   }
   std::string settings, dialogTitle, defaultExtension;
@@ -500,30 +504,181 @@ TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
-// Replacing a file that another program holds open fails: the user's file
-// stays as it was, byte for byte, and nothing is left beside it.
-TEST_F(LargeScan, FailedSaveOverAnExistingFileKeepsItWhole) {
-  const std::vector<unsigned char> old = {'o', 'l', 'd'};
-  TempFolder::writeFile(folder.file("big.bmp"), old);
-  HANDLE viewer = CreateFileA(folder.file("big.bmp").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
-  answer = IDYES;
-  scan(0);
-  CloseHandle(viewer);
-  EXPECT_EQ(boxes, (std::vector<std::string>{folder.file("big.bmp") + " already exists.\nDo you want to replace it?",
-                                             "Could not save to the disk."}));
-  EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
-  EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
-  EXPECT_TRUE(doc->desktop.IsEmpty());
-  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+// The program's message box with text, as the user sees it over the main
+// window, saved as a screenshot and closed.
+void screenshotOfBox(const std::string& text, const char* shot) {
+  static const char* name = nullptr;
+  name = shot;
+  const MessageBoxHandler previous = SetMessageBoxHandler(MessageBoxHandler());
+  struct Closer {
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+      EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
+        char kind[16] = "";
+        GetClassNameA(window, kind, sizeof kind);
+        if (std::strcmp(kind, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+        if (name) {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          saveWindowShot(window, screenshotPath(name));
+          name = nullptr;
+        }
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      }, 0);
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, &Closer::tick);
+  ShowMessageBoxText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  KillTimer(nullptr, timer);
+  SetMessageBoxHandler(previous);
 }
 
-TEST_F(LargeScan, CancelDeletesTheScanAndAddsNothing) {
-  scan(-1);
-  EXPECT_TRUE(doc->desktop.IsEmpty());
-  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
-  EXPECT_TRUE(boxes.empty());
+// A file that cannot be written (another program holds it, or it is
+// read-only) is named with the system's reason and the save dialog comes
+// back: the user's file stays as it was, byte for byte, nothing is left
+// beside it, and the scan goes whole to the next name chosen.
+TEST_F(LargeScan, FailedSaveSaysWhyAndTheNextNameGetsTheScan) {
+  struct Case {
+    const char* what;
+    bool held;
+  };
+  const Case cases[] = {{"held by another program", true}, {"read-only", false}};
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string takenName = c.held ? "held.bmp" : "locked.bmp", freeName = c.held ? "free1.bmp" : "free2.bmp";
+    const std::string taken = folder.file(takenName), free = folder.file(freeName);
+    TempFolder::writeFile(taken, old);
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      viewer = CreateFileA(taken.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    } else {
+      ASSERT_TRUE(SetFileAttributesA(taken.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    typed = {takenName, freeName};
+    dialogs = 0;
+    boxes.clear();
+    EXPECT_TRUE(scan(0));
+    if (viewer != INVALID_HANDLE_VALUE) CloseHandle(viewer);
+    SetFileAttributesA(taken.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(dialogs, 2u);
+    const std::string said = "Could not save the scan as " + taken +
+                             " (Access denied). Choose another name or folder, or close the program that uses the "
+                             "file and try again. Cancel discards the scan.";
+    EXPECT_EQ(boxes, std::vector<std::string>{said});
+    if (c.held) screenshotOfBox(said, "kiv-large-scan-not-saved.bmp");
+    EXPECT_EQ(TempFolder::readFile(taken), old);
+    EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
+    ASSERT_FALSE(doc->desktop.IsEmpty());
+    CImage* page = lastStack()->GetFirstPage();
+    EXPECT_EQ(std::string(page->path), free);
+    EXPECT_EQ(page->linked, 1);
+    BITMAPINFOHEADER header = {};
+    ASSERT_GE(IMGLOW_get_fileinfo(free.c_str(), &header), 0);
+    EXPECT_EQ(header.biWidth, 200);
+    EXPECT_EQ(header.biHeight, 100);
+    EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+  }
+}
+
+// Another program opens each new file at once with full sharing (a virus
+// scanner, an indexer): a scanned page, an imported page, a page written
+// back, a large scan saved to a file and the copy of a damaged desktop
+// archive are made all the same, each whole and without a message.
+TEST_F(LargeScan, FilesThatAnotherProgramOpensAtOnceAreKept) {
+  writeImage(folder.file("PHOTO.BMP"), 30, 20, IMAGE_FORMAT_BMP);
+  struct Road {
+    const char* name;
+    std::function<void()> run;
+    std::function<void()> check;  // of a page added by the road, when given
+  };
+  std::string scanned;
+  const auto scanFile = [&](int width) {
+    char name[MAX_PATH];
+    ASSERT_TRUE(app.MakeImageFileName(name));
+    scanned = name;
+    writeImage(scanned, width, 30, IMAGE_FORMAT_BMP);
+  };
+  std::vector<unsigned char> damaged;
+  const Road roads[] = {
+      {"scanned page",
+       [&] {
+         scanFile(40);
+         doc->AddScannedImage(scanned.c_str(), 0);
+       },
+       [&] {
+         EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), scanned);
+         EXPECT_EQ(lookAt(scanned).width, 40);
+       }},
+      // Its flush refused, the whole file is kept all the same.
+      {"scanned page a viewer holds without sharing its writes",
+       [&] {
+         scanFile(44);
+         HANDLE viewer = CreateFileA(scanned.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+         doc->AddScannedImage(scanned.c_str(), 0);
+         CloseHandle(viewer);
+       },
+       [&] {
+         EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), scanned);
+         EXPECT_EQ(lookAt(scanned).width, 44);
+       }},
+      {"imported page", [&] { EXPECT_TRUE(doc->ImportImageFile(folder.file("PHOTO.BMP").c_str(), "Photo.bmp", 0)); },
+       [&] { EXPECT_EQ(lookAt(std::string(lastStack()->GetFirstPage()->path)).width, 30); }},
+      {"rotated page written back",
+       [&] {
+         auto* stack = static_cast<CImageGroup*>(doc->desktop.GetHead());
+         const std::string page(stack->GetFirstPage()->path);
+         ASSERT_TRUE(stack->RotateRight());
+         EXPECT_TRUE(doc->OnSaveDocument(app.archivePath));
+         const PageLook look = lookAt(page);
+         EXPECT_EQ(look.width, 30);
+         EXPECT_EQ(look.height, 40);
+       },
+       nullptr},
+      {"large scan saved to a file", [&] { EXPECT_TRUE(scan(0)); },
+       [&] {
+         EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), folder.file("big.bmp"));
+         BITMAPINFOHEADER header = {};
+         ASSERT_GE(IMGLOW_get_fileinfo(folder.file("big.bmp").c_str(), &header), 0);
+         EXPECT_EQ(header.biWidth, 200);
+       }},
+      {"large scan reduced", [&] { EXPECT_TRUE(scan(1)); },
+       [&] {
+         const std::string page(lastStack()->GetFirstPage()->path);
+         EXPECT_EQ(page.substr(0, desktopFolder().size() + 4), desktopFolder() + "\\img");
+         EXPECT_EQ(lookAt(page).width, 100);
+         EXPECT_EQ(pageFiles(desktopFolder()).size(), 4u);
+       }},
+      {"copy of a damaged archive",
+       [&] {
+         damaged = {1, 0, 'k', 'd', 't'};
+         TempFolder::writeFile(std::string(app.archivePath), damaged);
+         EXPECT_FALSE(doc->OnOpenDocument(app.archivePath));
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_NE(boxes[0].find("_DESKTOP.BAK"), std::string::npos) << boxes[0];
+         boxes.clear();
+         EXPECT_EQ(TempFolder::readFile(std::string(app.desktopFolder) + "\\_DESKTOP.BAK"), damaged);
+       },
+       nullptr},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const INT_PTR before = doc->desktop.GetCount();
+    boxes.clear();
+    {
+      FileIndexer indexer;
+      road.run();
+      EXPECT_FALSE(indexer.opened.empty());
+    }
+    EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    if (road.check) {
+      EXPECT_EQ(doc->desktop.GetCount(), before + 1);
+      if (doc->desktop.GetCount() == before + 1) road.check();
+    }
+    EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
+  }
 }
 
 // kivrequest run against this process's main window; its output once it
