@@ -125,6 +125,23 @@ class AppBarWizard : public KivAppTest {
     saveWindowShot(sheet, screenshotPath(name));
   }
 
+  // The wizard's first steps for the listed program "Pad", which comes up as a
+  // text link, made a link of the kind whose button is given.
+  static std::vector<Step> padLinkOfKind(int kindButton) {
+    return {
+        [](HWND sheet, HWND) { press(sheet, kNextButton); },
+        [](HWND sheet, HWND page) {
+          pick(page, IDC_WIZ_AVAILABLE, "Pad");
+          press(sheet, kNextButton);
+        },
+        [kindButton](HWND sheet, HWND page) {
+          EXPECT_EQ(IsDlgButtonChecked(page, IDC_WIZ_KIND_TEXT), BST_CHECKED);
+          if (kindButton != IDC_WIZ_KIND_TEXT) SendDlgItemMessageA(page, kindButton, BM_CLICK, 0, 0);
+          press(sheet, kNextButton);
+        },
+    };
+  }
+
   // Steps from page 1 to page 4 for a new user-defined text link.
   std::vector<Step> toUserDefinedTextLink(bool shots) {
     return {
@@ -283,44 +300,23 @@ TEST_F(AppBarWizard, ExistingLinkIsChangedOrRemoved) {
 // changed then keeps the format it has instead of losing it.
 TEST_F(AppBarWizard, TextLinkKeepsItsFormatWhileTheEngineIsOff) {
   for (TextFormatEntry& row : textFormatTable) row.engineId = -1;
-  std::vector<Step> steps = {
-      [](HWND sheet, HWND) { press(sheet, kNextButton); },
-      [](HWND sheet, HWND page) {
-        pick(page, IDC_WIZ_AVAILABLE, "Pad");
-        press(sheet, kNextButton);
-      },
-      [](HWND sheet, HWND page) {
-        EXPECT_EQ(IsDlgButtonChecked(page, IDC_WIZ_KIND_TEXT), BST_CHECKED);
-        press(sheet, kNextButton);
-      },
-      [](HWND sheet, HWND page) {
-        EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
-        press(sheet, kFinishButton);
-      },
-  };
+  std::vector<Step> steps = padLinkOfKind(IDC_WIZ_KIND_TEXT);
+  steps.push_back([](HWND sheet, HWND page) {
+    EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
+    press(sheet, kFinishButton);
+  });
   EXPECT_EQ(run(steps), ID_WIZFINISH);
   EXPECT_EQ(read("Pad", "FormatID"), "1");
   EXPECT_EQ(read("Pad", "Folder"), "2");
 }
 
 TEST_F(AppBarWizard, AdvancedLinkTakesNoFormatAndSavesFirst) {
-  std::vector<Step> steps = {
-      [](HWND sheet, HWND) { press(sheet, kNextButton); },
-      [](HWND sheet, HWND page) {
-        pick(page, IDC_WIZ_AVAILABLE, "Pad");
-        press(sheet, kNextButton);
-      },
-      [](HWND sheet, HWND page) {
-        EXPECT_EQ(IsDlgButtonChecked(page, IDC_WIZ_KIND_TEXT), BST_CHECKED);
-        SendDlgItemMessageA(page, IDC_WIZ_KIND_ADVANCED, BM_CLICK, 0, 0);
-        press(sheet, kNextButton);
-      },
-      [](HWND sheet, HWND page) {
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_WIZ_FORMATS)));
-        EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
-        press(sheet, kFinishButton);
-      },
-  };
+  std::vector<Step> steps = padLinkOfKind(IDC_WIZ_KIND_ADVANCED);
+  steps.push_back([](HWND sheet, HWND page) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_WIZ_FORMATS)));
+    EXPECT_EQ(items(page, IDC_WIZ_FORMATS).size(), 0u);
+    press(sheet, kFinishButton);
+  });
   EXPECT_EQ(run(steps), ID_WIZFINISH);
   EXPECT_EQ(read("Applications", "Pad"), "1");
   EXPECT_EQ(read("Pad", "FormatID"), "-1");

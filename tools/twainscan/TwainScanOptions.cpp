@@ -2,12 +2,27 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
 bool parseFrame(const char* text, double frame[4]) {
   return std::sscanf(text, "%lf,%lf,%lf,%lf", &frame[0], &frame[1], &frame[2], &frame[3]) == 4 &&
          frame[2] > frame[0] && frame[3] > frame[1];
+}
+
+// The TWAIN constant an option's word stands for; false for a word not listed.
+bool pickConstant(const char* word, std::initializer_list<std::pair<const char*, TW_UINT16>> words,
+                  TW_UINT16& out) {
+  for (const auto& entry : words) {
+    if (std::strcmp(word, entry.first) == 0) {
+      out = entry.second;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -31,17 +46,12 @@ bool parse(int argc, char** argv, Options& options) {
     if (arg == "--source") {
       options.source = value;
     } else if (arg == "--mode") {
-      const std::string mode = value;
-      if (mode == "file") options.mechanism = TWSX_FILE;
-      else if (mode == "native") options.mechanism = TWSX_NATIVE;
-      else if (mode == "memory") options.mechanism = TWSX_MEMORY;
-      else return false;
+      if (!pickConstant(value, {{"file", TWSX_FILE}, {"native", TWSX_NATIVE}, {"memory", TWSX_MEMORY}},
+                        options.mechanism))
+        return false;
     } else if (arg == "--pixel") {
-      const std::string pixel = value;
-      if (pixel == "rgb") options.pixelType = TWPT_RGB;
-      else if (pixel == "gray") options.pixelType = TWPT_GRAY;
-      else if (pixel == "bw") options.pixelType = TWPT_BW;
-      else return false;
+      if (!pickConstant(value, {{"rgb", TWPT_RGB}, {"gray", TWPT_GRAY}, {"bw", TWPT_BW}}, options.pixelType))
+        return false;
     } else if (arg == "--dpi") {
       options.dpi = std::atof(value);
       if (options.dpi <= 0) return false;
