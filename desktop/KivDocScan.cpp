@@ -2,6 +2,7 @@
 // for by other programs, the choice of the source, and each transferred
 // file made a page of the desktop.
 #include <algorithm>
+#include <vector>
 
 #include "Image.h"
 #include "ImageGroup.h"
@@ -36,6 +37,57 @@ void giveBackToView() {
   ::SetFocus(view ? view->m_hWnd : main);
 }
 
+// The visible top-level windows of this thread that the main window owns,
+// topmost first: during a session, the source's dialog.
+std::vector<HWND> ownedByMainWindow() {
+  struct Search {
+    HWND main;
+    std::vector<HWND> found;
+  } search{mainWindow(), {}};
+  if (!search.main) return {};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (window != s->main && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->main)
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// An owned window never goes below its owner; without a window manager a
+// click that activates the main window can still raise it over the
+// scanner dialog, which would then be hidden until the session ends. Any
+// such window is put back right above the main window, unactivated.
+void keepOwnedWindowsAbove() {
+  HWND main = mainWindow();
+  if (!main) return;
+  for (HWND window : ownedByMainWindow()) {
+    bool below = false;
+    for (HWND next = ::GetWindow(main, GW_HWNDNEXT); next && !below; next = ::GetWindow(next, GW_HWNDNEXT))
+      below = next == window;
+    if (!below) continue;
+    HWND above = ::GetWindow(main, GW_HWNDPREV);
+    ::SetWindowPos(window, above ? above : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+}
+
+// New Scan while the session shows its dialog: the dialog (or the box it
+// waits on) comes to the front; false when the session shows none.
+bool bringSourceWindowForward() {
+  const std::vector<HWND> owned = ownedByMainWindow();
+  if (owned.empty()) return false;
+  HWND front = ::GetLastActivePopup(owned.front());
+  if (!front || !::IsWindowVisible(front)) front = owned.front();
+  ::SetForegroundWindow(front);
+  ::SetActiveWindow(front);
+  ::BringWindowToTop(front);
+  return true;
+}
+
 bool onDesktop(const CObList& desktop, const void* stack) {
   return stack && desktop.Find(const_cast<CObject*>(static_cast<const CObject*>(stack))) != nullptr;
 }
@@ -55,9 +107,11 @@ CString askLargeScanPath() {
 }  // namespace
 
 void CKivDoc::OnNewScan() {
-  // A scan asked for while one runs leaves the running one's state alone.
+  // A scan asked for while one runs leaves the running one's state alone;
+  // the user is shown the scanner dialog that waits for them.
   if (IsTwainSessionOpen()) {
-    ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    if (TheTwainSession().state < 5 || !bringSourceWindowForward())
+      ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   lastActionCompleted = 0;
@@ -87,6 +141,7 @@ void CKivDoc::OnNewScan() {
       case kTwainNotSourceEvent:
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);
+        keepOwnedWindowsAbove();
         break;
       case kTwainEndedEarly:
         CloseTwainSession();

@@ -248,6 +248,70 @@ TEST_F(DesktopScan, ScannerDialogEndsWithTheMainWindowActiveAndTheViewFocused) {
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 
+// The top-level window that shows at the middle of a window, as the user
+// sees it.
+HWND windowSeenAtMiddleOf(HWND window) {
+  RECT area = {};
+  GetWindowRect(window, &area);
+  const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  HWND seen = WindowFromPoint(middle);
+  return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
+}
+
+// On a display without a window manager: while the scanner dialog is up
+// over the main window the user clicks a tab of the main window beside it,
+// then chooses New Scan. The dialog stays over the main window (which owns
+// it), and New Scan brings it forward instead of saying the scanner cannot
+// be reached.
+TEST_F(DesktopScan, ScannerDialogStaysOverTheMainWindowAndNewScanBringsItForward) {
+  const HWND tabs = frame->applicationBar.tabs.m_hWnd;
+  loadPaper(230, 230, 230);
+  ScannerUser user;
+  user.button = kPressClose;
+  int step = 0;
+  HWND owner = nullptr, seenAfterClick = nullptr, activeAfterClick = nullptr, activeAfterNewScan = nullptr;
+  bool dialogSeen = false, dialogActive = false;
+  user.beforePress = [&](HWND dialog) {
+    if (step == 0) {
+      RECT frameArea = {};
+      GetWindowRect(frame->m_hWnd, &frameArea);
+      SetWindowPos(dialog, nullptr, frameArea.left + 40, frameArea.top + 40, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT third = {};
+      SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+      clickAt(tabs, third);
+      step = 1;
+      return false;
+    }
+    if (step == 1) {
+      if (GetFocus() != tabs) return false;  // the click is still on its way
+      owner = GetWindow(dialog, GW_OWNER);
+      activeAfterClick = GetActiveWindow();
+      seenAfterClick = windowSeenAtMiddleOf(dialog);
+      dialogSeen = seenAfterClick == dialog;
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      saveWindowShot(frame->m_hWnd, screenshotPath("kiv-scanner-dialog-after-main-click.bmp"));
+      // New Scan from the File menu.
+      PostMessageA(frame->m_hWnd, WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+      step = 2;
+      return false;
+    }
+    // The command ran: the dialog came forward, or a box was shown.
+    if (GetActiveWindow() != dialog && boxes.empty()) return false;
+    activeAfterNewScan = GetActiveWindow();
+    dialogActive = activeAfterNewScan == dialog;
+    return true;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(owner, frame->m_hWnd);
+  EXPECT_EQ(activeAfterClick, frame->m_hWnd);
+  EXPECT_TRUE(dialogSeen) << seenAfterClick;
+  EXPECT_TRUE(dialogActive) << activeAfterNewScan;
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
 // The scanner stops delivering lines once the first page's stack is on the
 // desktop (its window is made).
 HHOOK faultHook = nullptr;
