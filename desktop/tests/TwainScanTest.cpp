@@ -498,9 +498,11 @@ class LargeScan : public DesktopScan {
     user.button = kPressScan;
     user.largeChoice = choice;
     user.largeShot = shot;
+    user.boxAnswer = realBoxAnswer;
     user.start();
     const BOOL completed = doc->DoScan();
     EXPECT_TRUE(user.largeSeen);
+    shownBoxes = user.shownBoxes;
     return completed;
   }
   // The *.tmp files left in the test's folder.
@@ -517,6 +519,9 @@ class LargeScan : public DesktopScan {
   std::string settings, dialogTitle, defaultExtension;
   std::vector<std::string> typed = {"big"};
   size_t dialogs = 0;
+  // The boxes shown for real (the seam's handler removed), answered so.
+  WPARAM realBoxAnswer = IDOK;
+  std::vector<ShownBox> shownBoxes;
   FileDialogHandler previousDialog;
 };
 
@@ -562,6 +567,30 @@ TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
   EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
   EXPECT_TRUE(doc->desktop.IsEmpty());
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// While the file dialog is up the user clicks the scanner dialog beside
+// it (only the main window is locked). The question that follows belongs
+// to the main window all the same: the main window is locked until it is
+// answered, and the scanner dialog is not.
+TEST_F(LargeScan, ReplaceQuestionDuringTheScanLocksTheMainWindowUntilAnswered) {
+  TempFolder::writeFile(folder.file("big.bmp"), {'o', 'l', 'd'});
+  SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
+    if (HWND scanner = shownWindow(kScannerDialog)) SetActiveWindow(scanner);
+    ++dialogs;
+    std::strcpy(ofn.lpstrFile, folder.file("big").c_str());
+    return TRUE;
+  });
+  SetMessageBoxHandler(nullptr);
+  realBoxAnswer = IDYES;
+  EXPECT_TRUE(scan(0));
+  ASSERT_EQ(shownBoxes.size(), 1u);
+  EXPECT_EQ(shownBoxes[0].text, folder.file("big.bmp") + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(shownBoxes[0].owner, frame->m_hWnd);
+  EXPECT_FALSE(shownBoxes[0].ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(frame->m_hWnd));
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"big.bmp"});
+  EXPECT_NE(TempFolder::readFile(folder.file("big.bmp")).size(), 3u);
 }
 
 // Replacing a file that another program holds open fails: the user's file
