@@ -39,21 +39,21 @@ void giveBackToView() {
 
 // The visible top-level windows of this thread that the main window owns,
 // topmost first: during a session, the source's dialog.
+struct OwnedWindows {
+  HWND main;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectOwned(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnedWindows*>(lParam);
+  if (window != search->main && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == search->main)
+    search->found.push_back(window);
+  return TRUE;
+}
+
 std::vector<HWND> ownedByMainWindow() {
-  struct Search {
-    HWND main;
-    std::vector<HWND> found;
-  } search{mainWindow(), {}};
-  if (!search.main) return {};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        if (window != s->main && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == s->main)
-          s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OwnedWindows search{mainWindow(), {}};
+  if (search.main) ::EnumThreadWindows(::GetCurrentThreadId(), collectOwned, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -120,10 +120,17 @@ void CKivDoc::OnNewScan() {
   if (opened != kTwainReady) {
     ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
     scanRequester = nullptr;
+    CarryOutWaitingClose();
     return;
   }
   MSG message;
   bool running = true;
+  // The session ends here, at the loop's own level; a source that still
+  // waits keeps it (and the loop) until a later message.
+  auto endSession = [&running] {
+    CloseTwainSession();
+    running = IsTwainSessionOpen();
+  };
   while (running) {
     const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -144,35 +151,30 @@ void CKivDoc::OnNewScan() {
         keepOwnedWindowsAbove();
         break;
       case kTwainEndedEarly:
-        CloseTwainSession();
-        running = false;
+        endSession();
         break;
       case kTwainTransfersDone:
-        CloseTwainSession();
         lastActionCompleted = 1;
-        running = false;
+        endSession();
         break;
       case kTwainCloseRequested:
-        running = false;
+        running = IsTwainSessionOpen();
         break;
       default:
         break;
     }
-    if (running && TheTwainSession().closeWanted) {
-      CloseTwainSession();
-      running = false;
-    }
+    // The main window's close waits for the session (it closes once the
+    // session has ended); a close left while the source was busy, now.
+    if (running && (TheTwainSession().closeWanted || TheTwainSession().closeDeferred)) endSession();
   }
   giveBackToView();
-  if (TheTwainSession().closeWanted) {
-    TheTwainSession().closeWanted = false;
-    ::PostMessageA(mainWindow(), WM_CLOSE, 0, 0);
-  }
   if (scanRequester) {
     HWND requester = scanRequester;
     scanRequester = nullptr;
     if (::IsWindow(requester)) ::SendMessageA(requester, WM_KIV_SCAN_DONE, 0, 0);
   }
+  // Last: the close takes the document away.
+  CarryOutWaitingClose();
 }
 
 void CKivDoc::ScanForRequester(HWND requester) {
@@ -191,6 +193,7 @@ BOOL CKivDoc::DoScan() {
 void CKivDoc::OnSelectSource() {
   const int result = OpenTwainSession(mainWindow(), kTwainSelectSource);
   if (result != kTwainReady && result != 0) ShowMessageBox(IDP_SELECT_SOURCE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  CarryOutWaitingClose();
 }
 
 void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {

@@ -50,30 +50,28 @@ struct ShownBox {
   BOOL ownerEnabled;  // while the box is up
 };
 
+inline BOOL CALLBACK findShownBox(HWND window, LPARAM lParam) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (process != GetCurrentProcessId() || std::strcmp(name, "#32770") || !IsWindowVisible(window) ||
+      !GetDlgItem(window, 0xFFFF))
+    return TRUE;
+  // The scanner dialog and its panels hold unnamed statics too, with no text.
+  char text[256] = "", caption[128] = "";
+  GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+  GetWindowTextA(window, caption, sizeof caption);
+  if (!text[0] || std::strcmp(caption, kScannerDialog) == 0) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = window;
+  return FALSE;
+}
+
 // The first such box still unanswered, or none.
 inline HWND shownMessageBox() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND window, LPARAM lParam) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        char name[16] = "";
-        GetClassNameA(window, name, sizeof name);
-        if (process != GetCurrentProcessId() || std::strcmp(name, "#32770") || !IsWindowVisible(window) ||
-            !GetDlgItem(window, 0xFFFF))
-          return TRUE;
-        // The scanner dialog and its panels hold unnamed statics too, with no text.
-        char text[256] = "", caption[128] = "";
-        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-        GetWindowTextA(window, caption, sizeof caption);
-        if (!text[0] || std::strcmp(caption, kScannerDialog) == 0) return TRUE;
-        reinterpret_cast<Search*>(lParam)->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumWindows(findShownBox, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The person at the scanner, on a timer of the test's thread (which the
@@ -87,6 +85,7 @@ struct ScannerUser {
   std::vector<std::string> engineBoxes;
   std::vector<ShownBox> shownBoxes;  // the same boxes, with their owners
   WPARAM boxAnswer = IDOK;
+  std::function<void()> whileBoxUp;  // runs before a box is answered
   std::function<bool(HWND)> beforePress;  // runs until it returns true
   UINT_PTR timer = 0;
 
@@ -123,6 +122,7 @@ struct ScannerUser {
       HWND owner = GetWindow(box, GW_OWNER);
       user->engineBoxes.push_back(text);
       user->shownBoxes.push_back({text, owner, owner && IsWindowEnabled(owner)});
+      if (user->whileBoxUp) user->whileBoxUp();
       PostMessageA(box, WM_COMMAND, user->boxAnswer, 0);
     }
     HWND dialog = shownWindow(kScannerDialog);

@@ -386,6 +386,74 @@ TEST_F(DesktopScan, MainWindowClosedDuringTheScanEndsTheSessionAndClosesAfter) {
   EXPECT_TRUE(doc->desktop.IsEmpty());
 }
 
+// The user closes the main window while the source manager's list or the
+// message of a source that cannot start is up, then answers it: the close
+// waits for the session and is carried out once the session has ended.
+HWND closedWindow = nullptr;
+bool closed = false;
+void CALLBACK closeThenAnswer(HWND, UINT, UINT_PTR, DWORD) {
+  HWND list = shownWindow("Select Source");
+  HWND box = list ? nullptr : shownMessageBox();
+  if (!list && !box) return;
+  if (!closed) SendMessageA(closedWindow, WM_CLOSE, 0, 0);
+  closed = true;
+  PostMessageA(list ? list : box, WM_COMMAND, list ? IDCANCEL : IDOK, 0);
+}
+
+TEST_F(DesktopScan, CloseDuringTheSourceListOrAFailedStartIsCarriedOutAfter) {
+  const struct {
+    const char* name;
+    UINT command;
+    bool sourceFails;
+  } roads[] = {{"source list", ID_FILE_SELECT_SOURCE, false}, {"failed start", ID_FILE_NEW_SCAN, true}};
+  closedWindow = frame->m_hWnd;
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (road.sourceFails) {
+      // A work folder too long for the engine, which says so.
+      WritePrivateProfileStringA("Path", "WorkPath", ("C:\\" + std::string(300, 'w')).c_str(), driverIni().c_str());
+    }
+    closed = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, closeThenAnswer);
+    frame->SendMessage(WM_COMMAND, road.command, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(TheTwainSession().state, 1);
+    ASSERT_TRUE(IsWindow(closedWindow));
+    MSG close;
+    EXPECT_TRUE(PeekMessageA(&close, closedWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  }
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+}
+
+// The session closed (as by a document going away) while the source waits
+// on a message of its own, here that the scanner has no paper: the source
+// refuses to close then, and the session stays, with its source manager,
+// until the source's call has returned; the scan's loop closes it then.
+TEST_F(DesktopScan, SessionClosedWhileTheSourceWaitsIsClosedOnceItsCallReturned) {
+  ScannerUser user;
+  user.button = kPressScan;
+  int stateUnderBox = 0;
+  user.whileBoxUp = [&] {
+    CloseTwainSession();
+    stateUnderBox = TheTwainSession().state;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_FALSE(user.engineBoxes.empty());
+  EXPECT_EQ(stateUnderBox, 4);  // disabled, not closed
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  // The source is free for the next scan.
+  loadPaper(255, 255, 255);
+  ScannerUser next;
+  next.button = kPressScan;
+  next.start();
+  EXPECT_TRUE(doc->DoScan());
+  EXPECT_EQ(doc->desktop.GetCount(), 1);
+}
+
 // The user at the source manager's list: reads it and cancels.
 struct SourcePicker {
   std::vector<std::string> listed;
