@@ -146,8 +146,12 @@ void CKivDoc::OnNewScan() {
     }
     switch (ProcessTwainEvent(&message)) {
       case kTwainNotSourceEvent:
-        ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        // The program's own windows work as in its main loop, shortcuts
+        // included (New Scan then shows the dialog).
+        if (!KivApp()->PreTranslateMessage(&message)) {
+          ::TranslateMessage(&message);
+          ::DispatchMessageA(&message);
+        }
         keepOwnedWindowsAbove();
         break;
       case kTwainEndedEarly:

@@ -258,9 +258,16 @@ HWND windowSeenAtMiddleOf(HWND window) {
   return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
 }
 
+void pressCtrlN() {
+  keybd_event(VK_CONTROL, 0, 0, 0);
+  keybd_event('N', 0, 0, 0);
+  keybd_event('N', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
 // On a display without a window manager: while the scanner dialog is up
 // over the main window the user clicks a tab of the main window beside it,
-// then chooses New Scan. The dialog stays over the main window (which owns
+// then presses Ctrl+N. The dialog stays over the main window (which owns
 // it), and New Scan brings it forward instead of saying the scanner cannot
 // be reached.
 TEST_F(DesktopScan, ScannerDialogStaysOverTheMainWindowAndNewScanBringsItForward) {
@@ -291,13 +298,13 @@ TEST_F(DesktopScan, ScannerDialogStaysOverTheMainWindowAndNewScanBringsItForward
       dialogSeen = seenAfterClick == dialog;
       RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
       saveWindowShot(frame->m_hWnd, screenshotPath("kiv-scanner-dialog-after-main-click.bmp"));
-      // New Scan from the File menu.
-      PostMessageA(frame->m_hWnd, WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+      pressCtrlN();
       step = 2;
       return false;
     }
-    // The command ran: the dialog came forward, or a box was shown.
-    if (GetActiveWindow() != dialog && boxes.empty()) return false;
+    // The keys went to the main window: the dialog came forward, a box was
+    // shown, or nothing happened for a good while.
+    if (GetActiveWindow() != dialog && boxes.empty() && ++step < 100) return false;
     activeAfterNewScan = GetActiveWindow();
     dialogActive = activeAfterNewScan == dialog;
     return true;
