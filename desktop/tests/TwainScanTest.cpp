@@ -394,16 +394,23 @@ TEST_F(DesktopScan, MainWindowClosedDuringTheScanEndsTheSessionAndClosesAfter) {
 }
 
 // The user closes the main window while the source manager's list or the
-// message of a source that cannot start is up, then answers it: the close
-// waits for the session and is carried out once the session has ended.
+// message of a source that cannot start is up, then answers it and the
+// program's own message that follows: the close waits for the session and
+// for the command, and is carried out once they have ended.
 HWND closedWindow = nullptr;
 bool closed = false;
+std::vector<std::string> realBoxes;
 void CALLBACK closeThenAnswer(HWND, UINT, UINT_PTR, DWORD) {
   HWND list = shownWindow("Select Source");
   HWND box = list ? nullptr : shownMessageBox();
   if (!list && !box) return;
   if (!closed) SendMessageA(closedWindow, WM_CLOSE, 0, 0);
   closed = true;
+  if (box) {
+    char text[256] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    if (realBoxes.empty() || realBoxes.back() != text) realBoxes.push_back(text);
+  }
   PostMessageA(list ? list : box, WM_COMMAND, list ? IDCANCEL : IDOK, 0);
 }
 
@@ -414,6 +421,9 @@ TEST_F(DesktopScan, CloseDuringTheSourceListOrAFailedStartIsCarriedOutAfter) {
     bool sourceFails;
   } roads[] = {{"source list", ID_FILE_SELECT_SOURCE, false}, {"failed start", ID_FILE_NEW_SCAN, true}};
   closedWindow = frame->m_hWnd;
+  realBoxes.clear();
+  // Real boxes, which dispatch messages while they wait.
+  SetMessageBoxHandler(nullptr);
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
     if (road.sourceFails) {
@@ -430,7 +440,8 @@ TEST_F(DesktopScan, CloseDuringTheSourceListOrAFailedStartIsCarriedOutAfter) {
     MSG close;
     EXPECT_TRUE(PeekMessageA(&close, closedWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
   }
-  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+  ASSERT_EQ(realBoxes.size(), 2u);
+  EXPECT_EQ(realBoxes[1], "Could not access TWAIN scanner driver.");
 }
 
 // The session closed (as by a document going away) while the source waits
