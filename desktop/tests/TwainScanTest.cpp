@@ -258,11 +258,16 @@ HWND windowSeenAtMiddleOf(HWND window) {
   return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
 }
 
+// Ctrl+N on the keyboard: Ctrl down, N down, N up, Ctrl up.
 void pressCtrlN() {
-  keybd_event(VK_CONTROL, 0, 0, 0);
-  keybd_event('N', 0, 0, 0);
-  keybd_event('N', 0, KEYEVENTF_KEYUP, 0);
-  keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  const WORD keys[] = {VK_CONTROL, 'N', 'N', VK_CONTROL};
+  INPUT input[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    input[i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = keys[i];
+    input[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, input, sizeof(INPUT));
 }
 
 // On a display without a window manager: while the scanner dialog is up
