@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include "MessageBoxSeam.h"
 #include "WinApp.h"
 
 void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
@@ -23,7 +24,7 @@ void CWinApp::OnFileOpen() {
   char path[MAX_PATH] = "";
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  ofn.hwndOwner = DefaultMessageBoxOwner();
   ofn.lpstrFile = path;
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
@@ -41,8 +42,7 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   if (command != HELP_QUIT &&
       (!m_pszHelpFilePath || ::GetFileAttributesA(m_pszHelpFilePath) == INVALID_FILE_ATTRIBUTES))
     return;
-  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-  ::WinHelpA(owner, m_pszHelpFilePath, command, data);
+  ::WinHelpA(DefaultMessageBoxOwner(), m_pszHelpFilePath, command, data);
 }
 
 CDocTemplate* CWinApp::GetDocTemplate() const { return m_pDocTemplate; }

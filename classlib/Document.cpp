@@ -170,8 +170,7 @@ BOOL CDocument::DoSave(const char* path) {
     lstrcpynA(chosen, m_strTitle, MAX_PATH);
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
-    CWinApp* app = AfxGetApp();
-    ofn.hwndOwner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    ofn.hwndOwner = DefaultMessageBoxOwner();
     ofn.lpstrFile = chosen;
     ofn.nMaxFile = MAX_PATH;
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;

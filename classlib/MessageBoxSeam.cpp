@@ -24,6 +24,7 @@ HWND DefaultMessageBoxOwner() {
   CWinApp* app = AfxGetApp();
   HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
   if (!main || !::IsWindow(main)) return nullptr;
+  if (::IsWindowEnabled(main)) return main;
   HWND popup = ::GetLastActivePopup(main);
   if (popup && popup != main && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup)) return popup;
   return main;

@@ -24,9 +24,13 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The button pressed (IDOK, IDCANCEL, ...), or 0 when no box could be shown.
 int ShowMessageBox(const MessageBoxRequest& request);
 
-// The main window's last active pop-up while one is shown and enabled (a
-// modal dialog), else the main window; none without a main window. A box
-// owned by the main window under a modal dialog would enable the main
-// window again when it ends and hand it the activation, while the dialog
-// still waits for its answer.
+// The owner of every modal window (message box, dialog, property sheet,
+// print and file dialog, help) that names none: while a modal window is up
+// over the main window (which it disabled), the one the user works in, the
+// main window's last active pop-up; else the main window, which the new
+// window then disables. None without a main window. A modeless pop-up
+// (the scanner dialog during a scan) never owns one: the main window would
+// stay usable under a modal question, and a window owned by the main
+// window under a modal dialog would enable it again when it ends and hand
+// it the activation while the dialog still waits for its answer.
 HWND DefaultMessageBoxOwner();

@@ -1,7 +1,7 @@
 #include "Print.h"
 
+#include "MessageBoxSeam.h"
 #include "Wnd.h"
-#include "WinApp.h"
 
 CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent) : m_pd{} {
   m_pd.lStructSize = sizeof m_pd;
@@ -17,10 +17,7 @@ CPrintDialog::~CPrintDialog() {
 }
 
 INT_PTR CPrintDialog::DoModal() {
-  if (!m_pd.hwndOwner) {
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd) m_pd.hwndOwner = app->m_pMainWnd->m_hWnd;
-  }
+  if (!m_pd.hwndOwner) m_pd.hwndOwner = DefaultMessageBoxOwner();
   return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
 }
 

@@ -1,6 +1,7 @@
 #include "PropertySheet.h"
 
 #include "Exceptions.h"
+#include "MessageBoxSeam.h"
 #include "WinApp.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
@@ -136,7 +137,7 @@ INT_PTR CPropertySheet::DoModal() {
     record.lParam = reinterpret_cast<LPARAM>(pages[i]);
   }
   HWND owner = parentWnd ? parentWnd->m_hWnd : nullptr;
-  if (!owner && AfxGetApp() && AfxGetApp()->m_pMainWnd) owner = AfxGetApp()->m_pMainWnd->m_hWnd;
+  if (!owner) owner = DefaultMessageBoxOwner();
   while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
 
   PROPSHEETHEADERA header = {};

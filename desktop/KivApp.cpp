@@ -11,6 +11,7 @@
 #include "KivIds.h"
 #include "KivView.h"
 #include "MainFrame.h"
+#include "MessageBoxSeam.h"
 
 CKivApp::CKivApp()
     : localLibrary(nullptr),
@@ -166,7 +167,7 @@ void CKivApp::SetFrameTitle(const char* folderName) {
 }
 
 void CKivApp::WinHelp(DWORD_PTR data, UINT command) {
-  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  HWND owner = DefaultMessageBoxOwner();
   if (command != HELP_CONTEXT) {
     CallHelp({owner, m_pszHelpFilePath, command, data});
     return;
@@ -201,7 +202,7 @@ void CKivApp::OnToggleLanguage() {
   ShowMessageBox(IDS_LANGUAGE_NEXT_START, MB_OK | MB_ICONINFORMATION);
 }
 
-void CKivApp::OnOnlineDocs() { OpenManual(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath); }
+void CKivApp::OnOnlineDocs() { OpenManual(DefaultMessageBoxOwner(), m_pszHelpFilePath); }
 
 BEGIN_MESSAGE_MAP(CKivApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT_CMD, OnAppAbout)

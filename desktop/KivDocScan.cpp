@@ -2,6 +2,7 @@
 // for by other programs, the choice of the source, and each transferred
 // file made a page of the desktop.
 #include <algorithm>
+#include <vector>
 
 #include "Image.h"
 #include "ImageGroup.h"
@@ -36,6 +37,57 @@ void giveBackToView() {
   ::SetFocus(view ? view->m_hWnd : main);
 }
 
+// The visible top-level windows of this thread that the main window owns,
+// topmost first: during a session, the source's dialog.
+struct OwnedWindows {
+  HWND main;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectOwned(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnedWindows*>(lParam);
+  if (window != search->main && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == search->main)
+    search->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ownedByMainWindow() {
+  OwnedWindows search{mainWindow(), {}};
+  if (search.main) ::EnumThreadWindows(::GetCurrentThreadId(), collectOwned, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// An owned window never goes below its owner; without a window manager a
+// click that activates the main window can still raise it over the
+// scanner dialog, which would then be hidden until the session ends. Any
+// such window is put back right above the main window, unactivated.
+void keepOwnedWindowsAbove() {
+  HWND main = mainWindow();
+  if (!main) return;
+  for (HWND window : ownedByMainWindow()) {
+    bool below = false;
+    for (HWND next = ::GetWindow(main, GW_HWNDNEXT); next && !below; next = ::GetWindow(next, GW_HWNDNEXT))
+      below = next == window;
+    if (!below) continue;
+    HWND above = ::GetWindow(main, GW_HWNDPREV);
+    ::SetWindowPos(window, above ? above : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+}
+
+// New Scan while the session shows its dialog: the dialog (or the box it
+// waits on) comes to the front; false when the session shows none.
+bool bringSourceWindowForward() {
+  const std::vector<HWND> owned = ownedByMainWindow();
+  if (owned.empty()) return false;
+  HWND front = ::GetLastActivePopup(owned.front());
+  if (!front || !::IsWindowVisible(front)) front = owned.front();
+  ::SetForegroundWindow(front);
+  ::SetActiveWindow(front);
+  ::BringWindowToTop(front);
+  return true;
+}
+
 bool onDesktop(const CObList& desktop, const void* stack) {
   return stack && desktop.Find(const_cast<CObject*>(static_cast<const CObject*>(stack))) != nullptr;
 }
@@ -66,9 +118,11 @@ BOOL putLargeScan(const char* file, const char* chosen) {
 }  // namespace
 
 void CKivDoc::OnNewScan() {
-  // A scan asked for while one runs leaves the running one's state alone.
+  // A scan asked for while one runs leaves the running one's state alone;
+  // the user is shown the scanner dialog that waits for them.
   if (IsTwainSessionOpen()) {
-    ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    if (TheTwainSession().state < 5 || !bringSourceWindowForward())
+      ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   lastActionCompleted = 0;
@@ -77,10 +131,17 @@ void CKivDoc::OnNewScan() {
   if (opened != kTwainReady) {
     ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
     scanRequester = nullptr;
+    CarryOutWaitingClose();
     return;
   }
   MSG message;
   bool running = true;
+  // The session ends here, at the loop's own level; a source that still
+  // waits keeps it (and the loop) until a later message.
+  auto endSession = [&running] {
+    CloseTwainSession();
+    running = IsTwainSessionOpen();
+  };
   while (running) {
     const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -96,39 +157,39 @@ void CKivDoc::OnNewScan() {
     }
     switch (ProcessTwainEvent(&message)) {
       case kTwainNotSourceEvent:
-        ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        // The program's own windows work as in its main loop, shortcuts
+        // included (New Scan then shows the dialog).
+        if (!KivApp()->PreTranslateMessage(&message)) {
+          ::TranslateMessage(&message);
+          ::DispatchMessageA(&message);
+        }
+        keepOwnedWindowsAbove();
         break;
       case kTwainEndedEarly:
-        CloseTwainSession();
-        running = false;
+        endSession();
         break;
       case kTwainTransfersDone:
-        CloseTwainSession();
         lastActionCompleted = 1;
-        running = false;
+        endSession();
         break;
       case kTwainCloseRequested:
-        running = false;
+        running = IsTwainSessionOpen();
         break;
       default:
         break;
     }
-    if (running && TheTwainSession().closeWanted) {
-      CloseTwainSession();
-      running = false;
-    }
+    // The main window's close waits for the session (it closes once the
+    // session has ended); a close left while the source was busy, now.
+    if (running && (TheTwainSession().closeWanted || TheTwainSession().closeDeferred)) endSession();
   }
   giveBackToView();
-  if (TheTwainSession().closeWanted) {
-    TheTwainSession().closeWanted = false;
-    ::PostMessageA(mainWindow(), WM_CLOSE, 0, 0);
-  }
   if (scanRequester) {
     HWND requester = scanRequester;
     scanRequester = nullptr;
     if (::IsWindow(requester)) ::SendMessageA(requester, WM_KIV_SCAN_DONE, 0, 0);
   }
+  // Last: the close takes the document away.
+  CarryOutWaitingClose();
 }
 
 void CKivDoc::ScanForRequester(HWND requester) {
@@ -147,6 +208,7 @@ BOOL CKivDoc::DoScan() {
 void CKivDoc::OnSelectSource() {
   const int result = OpenTwainSession(mainWindow(), kTwainSelectSource);
   if (result != kTwainReady && result != 0) ShowMessageBox(IDP_SELECT_SOURCE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  CarryOutWaitingClose();
 }
 
 void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {

@@ -211,9 +211,10 @@ void CMainFrame::saveBarState() {
 void CMainFrame::RestoreBarState() { LoadBarState("Toolbar"); }
 
 void CMainFrame::OnClose() {
-  // A close that arrives while a scan runs (perhaps from a message the
-  // source dispatches while it waits) would take the document away under
-  // the scan's own loop: the loop ends the session first and closes then.
+  // A close that arrives while a TWAIN session is open (perhaps from a
+  // message the source dispatches while it waits) would take the document
+  // away under the session: whatever ends the session closes the window
+  // again once it has ended.
   if (IsTwainSessionOpen()) {
     TheTwainSession().closeWanted = true;
     return;

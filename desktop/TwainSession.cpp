@@ -9,14 +9,23 @@
 
 namespace {
 
-TW_UINT16 managerCall(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 call(TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   TwainSession& s = TheTwainSession();
-  return s.entry(&s.application, nullptr, group, dat, msg, data);
+  // A session ended meanwhile (from a message the source dispatched) has
+  // no source manager left to call.
+  if (!s.entry) return TWRC_FAILURE;
+  ++s.callsRunning;
+  const TW_UINT16 rc = s.entry(&s.application, destination, group, dat, msg, data);
+  --s.callsRunning;
+  return rc;
+}
+
+TW_UINT16 managerCall(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  return call(nullptr, group, dat, msg, data);
 }
 
 TW_UINT16 sourceCall(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-  TwainSession& s = TheTwainSession();
-  return s.entry(&s.application, &s.source, group, dat, msg, data);
+  return call(&TheTwainSession().source, group, dat, msg, data);
 }
 
 // A one-value container of 6 bytes, allocated and freed here.
@@ -149,6 +158,8 @@ int OpenTwainSession(HWND parent, int mode) {
   s.userInterface = TW_USERINTERFACE{1, 1, parent};
   if (sourceCall(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &s.userInterface) != TWRC_SUCCESS) return failAt(10);
   s.state = 5;
+  // Ended while the start ran: closed now that the source has returned.
+  if (s.closeDeferred) return failAt(10);
   s.firstImageDone = 0;
   s.scanStack = nullptr;
   return kTwainReady;
@@ -156,16 +167,47 @@ int OpenTwainSession(HWND parent, int mode) {
 
 void CloseTwainSession() {
   TwainSession& s = TheTwainSession();
-  if (s.state > 4) sourceCall(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &s.userInterface);
-  if (s.state > 3) managerCall(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &s.source);
+  // The source manager and the source are not taken away under their own
+  // call; the caller that made it closes the session once it returned.
+  if (s.callsRunning > 0 && s.state > 1) {
+    s.closeDeferred = true;
+    return;
+  }
+  if (s.state > 5) {
+    // Pages still pending would keep the source from closing.
+    TW_PENDINGXFERS pending{0, 0};
+    sourceCall(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    s.state = 5;
+  }
+  if (s.state > 4) {
+    sourceCall(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &s.userInterface);
+    s.state = 4;
+  }
+  if (s.state > 3) {
+    // A source that refuses its close (it still waits on something of its
+    // own) stays open with its manager, to be closed again later.
+    if (managerCall(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &s.source) != TWRC_SUCCESS) {
+      s.closeDeferred = true;
+      return;
+    }
+    s.state = 3;
+  }
   if (s.state > 2) managerCall(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &s.parent);
   if (s.state > 1 && s.library) ::FreeLibrary(s.library);
   s.library = nullptr;
   s.entry = nullptr;
   s.state = 1;
   s.scanStack = nullptr;
+  s.closeDeferred = false;
   // A file made for a transfer that never came is nobody's page.
   dropPreparedFile();
+}
+
+void CarryOutWaitingClose() {
+  TwainSession& s = TheTwainSession();
+  if (!s.closeWanted || s.state > 1) return;
+  s.closeWanted = false;
+  if (s.parent && ::IsWindow(s.parent)) ::PostMessageA(s.parent, WM_CLOSE, 0, 0);
 }
 
 int ProcessTwainEvent(MSG* message) {
@@ -173,11 +215,12 @@ int ProcessTwainEvent(MSG* message) {
   if (s.state < 5) return kTwainNotSourceEvent;
   TW_EVENT event{message, MSG_NULL};
   const TW_UINT16 rc = sourceCall(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+  if (s.closeDeferred) return kTwainEndedEarly;
   if (event.TWMessage == MSG_XFERREADY) {
     s.state = 6;
     for (;;) {
       const TW_UINT16 transfer = sourceCall(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-      if (s.state != 6) return kTwainEndedEarly;
+      if (s.state != 6 || s.closeDeferred) return kTwainEndedEarly;
       TW_PENDINGXFERS pending{0, 0};
       sourceCall(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
       if (transfer == TWRC_XFERDONE) {
@@ -190,6 +233,8 @@ int ProcessTwainEvent(MSG* message) {
           ::DeleteFileA(file);
         }
         s.firstImageDone = 1;
+        // The page's questions may have let the session end meanwhile.
+        if (s.state != 6) return kTwainEndedEarly;
         if (pending.Count != 0) {
           if (!prepareFile()) {
             // Without a new file the next page would overwrite this one.

@@ -40,10 +40,16 @@ struct TwainSession {
   void* scanStack = nullptr;
   // The file created for the next transfer and not yet written.
   char preparedFile[MAX_PATH] = "";
-  // The main window was closed during the scan: the scan's loop ends the
-  // session from its own level, never inside a call into the source, and
-  // closes the window again afterwards.
+  // The main window was closed while the session was open: the session is
+  // ended from the level that opened it, never inside a call into the
+  // source, and the window is closed again once the session has ended.
   bool closeWanted = false;
+  // Calls into the source manager still running (a source may dispatch
+  // messages while it waits), and a close asked for under one of them or
+  // refused by the source: the session stays until the call has returned
+  // and is closed then.
+  int callsRunning = 0;
+  bool closeDeferred = false;
 };
 
 TwainSession& TheTwainSession();
@@ -51,7 +57,13 @@ TwainSession& TheTwainSession();
 // 12 when the session is open (or, for 0x30A, the selection ran); else the
 // number of the step that failed, 0 when a session is open already.
 int OpenTwainSession(HWND parent, int mode);
+// Ends the session, or, under a call into the source or when the source
+// refuses its close, leaves it for a later call once that call returned
+// (closeDeferred).
 void CloseTwainSession();
+// Posts the main window's close that waited for the session, once the
+// session has ended; called by the commands that open one, as they end.
+void CarryOutWaitingClose();
 BOOL IsTwainSessionOpen();
 int ProcessTwainEvent(MSG* message);
 

@@ -43,8 +43,14 @@ inline HWND shownWindow(const char* caption) {
 }
 
 // A message box of this process that the class library's seam did not take
-// (the engine's): its text, and it is answered.
-inline BOOL CALLBACK answerEngineBox(HWND window, LPARAM lParam) {
+// (the engine's, or any when the test removed the seam's handler).
+struct ShownBox {
+  std::string text;
+  HWND owner;
+  BOOL ownerEnabled;  // while the box is up
+};
+
+inline BOOL CALLBACK findShownBox(HWND window, LPARAM lParam) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   char name[16] = "";
@@ -53,14 +59,19 @@ inline BOOL CALLBACK answerEngineBox(HWND window, LPARAM lParam) {
       !GetDlgItem(window, 0xFFFF))
     return TRUE;
   // The scanner dialog and its panels hold unnamed statics too, with no text.
-  char text[256] = "";
+  char text[256] = "", caption[128] = "";
   GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-  char caption[128] = "";
   GetWindowTextA(window, caption, sizeof caption);
   if (!text[0] || std::strcmp(caption, kScannerDialog) == 0) return TRUE;
-  reinterpret_cast<std::vector<std::string>*>(lParam)->push_back(text);
-  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  *reinterpret_cast<HWND*>(lParam) = window;
   return FALSE;
+}
+
+// The first such box still unanswered, or none.
+inline HWND shownMessageBox() {
+  HWND found = nullptr;
+  EnumWindows(findShownBox, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The person at the scanner, on a timer of the test's thread (which the
@@ -72,6 +83,9 @@ struct ScannerUser {
   std::string largeShot;   // a screenshot of dialog 144 when named
   bool largeSeen = false;
   std::vector<std::string> engineBoxes;
+  std::vector<ShownBox> shownBoxes;  // the same boxes, with their owners
+  WPARAM boxAnswer = IDOK;
+  std::function<void()> whileBoxUp;  // runs before a box is answered
   std::function<bool(HWND)> beforePress;  // runs until it returns true
   UINT_PTR timer = 0;
 
@@ -102,7 +116,15 @@ struct ScannerUser {
       PostMessageA(large, WM_COMMAND, user->largeChoice >= 0 ? IDOK : IDCANCEL, 0);
       return;
     }
-    EnumWindows(answerEngineBox, reinterpret_cast<LPARAM>(&user->engineBoxes));
+    if (HWND box = shownMessageBox()) {
+      char text[256] = "";
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      HWND owner = GetWindow(box, GW_OWNER);
+      user->engineBoxes.push_back(text);
+      user->shownBoxes.push_back({text, owner, owner && IsWindowEnabled(owner)});
+      if (user->whileBoxUp) user->whileBoxUp();
+      PostMessageA(box, WM_COMMAND, user->boxAnswer, 0);
+    }
     HWND dialog = shownWindow(kScannerDialog);
     if (!dialog || user->pressed || !user->button) return;
     if (user->beforePress && !user->beforePress(dialog)) return;

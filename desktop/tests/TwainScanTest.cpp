@@ -250,6 +250,82 @@ TEST_F(DesktopScan, ScannerDialogEndsWithTheMainWindowActiveAndTheViewFocused) {
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 
+// The top-level window that shows at the middle of a window, as the user
+// sees it.
+HWND windowSeenAtMiddleOf(HWND window) {
+  RECT area = {};
+  GetWindowRect(window, &area);
+  const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  HWND seen = WindowFromPoint(middle);
+  return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
+}
+
+// Ctrl+N on the keyboard: Ctrl down, N down, N up, Ctrl up.
+void pressCtrlN() {
+  const WORD keys[] = {VK_CONTROL, 'N', 'N', VK_CONTROL};
+  INPUT input[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    input[i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = keys[i];
+    input[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, input, sizeof(INPUT));
+}
+
+// On a display without a window manager: while the scanner dialog is up
+// over the main window the user clicks a tab of the main window beside it,
+// then presses Ctrl+N. The dialog stays over the main window (which owns
+// it), and New Scan brings it forward instead of saying the scanner cannot
+// be reached.
+TEST_F(DesktopScan, ScannerDialogStaysOverTheMainWindowAndNewScanBringsItForward) {
+  const HWND tabs = frame->applicationBar.tabs.m_hWnd;
+  loadPaper(230, 230, 230);
+  ScannerUser user;
+  user.button = kPressClose;
+  int step = 0;
+  HWND owner = nullptr, seenAfterClick = nullptr, activeAfterClick = nullptr, activeAfterNewScan = nullptr;
+  bool dialogSeen = false, dialogActive = false;
+  user.beforePress = [&](HWND dialog) {
+    if (step == 0) {
+      RECT frameArea = {};
+      GetWindowRect(frame->m_hWnd, &frameArea);
+      SetWindowPos(dialog, nullptr, frameArea.left + 40, frameArea.top + 40, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT third = {};
+      SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+      clickAt(tabs, third);
+      step = 1;
+      return false;
+    }
+    if (step == 1) {
+      if (GetFocus() != tabs) return false;  // the click is still on its way
+      owner = GetWindow(dialog, GW_OWNER);
+      activeAfterClick = GetActiveWindow();
+      seenAfterClick = windowSeenAtMiddleOf(dialog);
+      dialogSeen = seenAfterClick == dialog;
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+      saveWindowShot(frame->m_hWnd, screenshotPath("kiv-scanner-dialog-after-main-click.bmp"));
+      pressCtrlN();
+      step = 2;
+      return false;
+    }
+    // The keys went to the main window: the dialog came forward, a box was
+    // shown, or nothing happened for a good while.
+    if (GetActiveWindow() != dialog && boxes.empty() && ++step < 100) return false;
+    activeAfterNewScan = GetActiveWindow();
+    dialogActive = activeAfterNewScan == dialog;
+    return true;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(owner, frame->m_hWnd);
+  EXPECT_EQ(activeAfterClick, frame->m_hWnd);
+  EXPECT_TRUE(dialogSeen) << seenAfterClick;
+  EXPECT_TRUE(dialogActive) << activeAfterNewScan;
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
 // The scanner stops delivering lines once the first page's stack is on the
 // desktop (its window is made).
 HHOOK faultHook = nullptr;
@@ -322,6 +398,85 @@ TEST_F(DesktopScan, MainWindowClosedDuringTheScanEndsTheSessionAndClosesAfter) {
   MSG close;
   ASSERT_TRUE(PeekMessageA(&close, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
   EXPECT_TRUE(doc->desktop.IsEmpty());
+}
+
+// The user closes the main window while the source manager's list or the
+// message of a source that cannot start is up, then answers it and the
+// program's own message that follows: the close waits for the session and
+// for the command, and is carried out once they have ended.
+HWND closedWindow = nullptr;
+bool closed = false;
+std::vector<std::string> realBoxes;
+void CALLBACK closeThenAnswer(HWND, UINT, UINT_PTR, DWORD) {
+  HWND list = shownWindow("Select Source");
+  HWND box = list ? nullptr : shownMessageBox();
+  if (!list && !box) return;
+  if (!closed) SendMessageA(closedWindow, WM_CLOSE, 0, 0);
+  closed = true;
+  if (box) {
+    char text[256] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    if (realBoxes.empty() || realBoxes.back() != text) realBoxes.push_back(text);
+  }
+  PostMessageA(list ? list : box, WM_COMMAND, list ? IDCANCEL : IDOK, 0);
+}
+
+TEST_F(DesktopScan, CloseDuringTheSourceListOrAFailedStartIsCarriedOutAfter) {
+  const struct {
+    const char* name;
+    UINT command;
+    bool sourceFails;
+  } roads[] = {{"source list", ID_FILE_SELECT_SOURCE, false}, {"failed start", ID_FILE_NEW_SCAN, true}};
+  closedWindow = frame->m_hWnd;
+  realBoxes.clear();
+  // Real boxes, which dispatch messages while they wait.
+  SetMessageBoxHandler(nullptr);
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (road.sourceFails) {
+      // A work folder too long for the engine, which says so.
+      WritePrivateProfileStringA("Path", "WorkPath", ("C:\\" + std::string(300, 'w')).c_str(), driverIni().c_str());
+    }
+    closed = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, closeThenAnswer);
+    frame->SendMessage(WM_COMMAND, road.command, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(TheTwainSession().state, 1);
+    ASSERT_TRUE(IsWindow(closedWindow));
+    MSG close;
+    EXPECT_TRUE(PeekMessageA(&close, closedWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  }
+  ASSERT_EQ(realBoxes.size(), 2u);
+  EXPECT_EQ(realBoxes[1], "Could not access TWAIN scanner driver.");
+}
+
+// The session closed (as by a document going away) while the source waits
+// on a message of its own, here that the scanner has no paper: the source
+// refuses to close then, and the session stays, with its source manager,
+// until the source's call has returned; the scan's loop closes it then.
+TEST_F(DesktopScan, SessionClosedWhileTheSourceWaitsIsClosedOnceItsCallReturned) {
+  ScannerUser user;
+  user.button = kPressScan;
+  int stateUnderBox = 0;
+  user.whileBoxUp = [&] {
+    CloseTwainSession();
+    stateUnderBox = TheTwainSession().state;
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  EXPECT_FALSE(user.engineBoxes.empty());
+  EXPECT_EQ(stateUnderBox, 4);  // disabled, not closed
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  // The source is free for the next scan.
+  loadPaper(255, 255, 255);
+  ScannerUser next;
+  next.button = kPressScan;
+  next.start();
+  EXPECT_TRUE(doc->DoScan());
+  EXPECT_EQ(doc->desktop.GetCount(), 1);
 }
 
 // The user at the source manager's list: reads it and cancels.
@@ -436,9 +591,11 @@ class LargeScan : public DesktopScan {
     user.button = kPressScan;
     user.largeChoice = choice;
     user.largeShot = shot;
+    user.boxAnswer = realBoxAnswer;
     user.start();
     const BOOL completed = doc->DoScan();
     EXPECT_TRUE(user.largeSeen);
+    shownBoxes = user.shownBoxes;
     return completed;
   }
   // The *.tmp files left in the test's folder and in the Desktop folder.
@@ -457,6 +614,9 @@ class LargeScan : public DesktopScan {
   std::string settings, dialogTitle, defaultExtension;
   std::vector<std::string> typed = {"big"};
   size_t dialogs = 0;
+  // The boxes shown for real (the seam's handler removed), answered so.
+  WPARAM realBoxAnswer = IDOK;
+  std::vector<ShownBox> shownBoxes;
   FileDialogHandler previousDialog;
 };
 
@@ -502,6 +662,30 @@ TEST_F(LargeScan, AppendedExtensionNamingAFileIsAskedAboutAndNoAsksAgain) {
   EXPECT_EQ(TempFolder::readFile(folder.file("big.bmp")), old);
   EXPECT_TRUE(doc->desktop.IsEmpty());
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// While the file dialog is up the user clicks the scanner dialog beside
+// it (only the main window is locked). The question that follows belongs
+// to the main window all the same: the main window is locked until it is
+// answered, and the scanner dialog is not.
+TEST_F(LargeScan, ReplaceQuestionDuringTheScanLocksTheMainWindowUntilAnswered) {
+  TempFolder::writeFile(folder.file("big.bmp"), {'o', 'l', 'd'});
+  SetFileDialogHandler([this](OPENFILENAMEA& ofn) {
+    if (HWND scanner = shownWindow(kScannerDialog)) SetActiveWindow(scanner);
+    ++dialogs;
+    std::strcpy(ofn.lpstrFile, folder.file("big").c_str());
+    return TRUE;
+  });
+  SetMessageBoxHandler(nullptr);
+  realBoxAnswer = IDYES;
+  EXPECT_TRUE(scan(0));
+  ASSERT_EQ(shownBoxes.size(), 1u);
+  EXPECT_EQ(shownBoxes[0].text, folder.file("big.bmp") + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(shownBoxes[0].owner, frame->m_hWnd);
+  EXPECT_FALSE(shownBoxes[0].ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(frame->m_hWnd));
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"big.bmp"});
+  EXPECT_NE(TempFolder::readFile(folder.file("big.bmp")).size(), 3u);
 }
 
 // The program's message box with text, as the user sees it over the main
