@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Dc.h"
+#include "WorkArea.h"
 #include "JobList.h"
 #include "ScannerSession.h"
 
@@ -35,24 +36,6 @@ HFONT bubbleFont() {
   return own;
 }
 
-// Where a tip near point may stand: the work area of the display the point
-// is on, as the display is now (a task bar keeps its place, and the screen
-// may have changed since the session began). On the main display the work
-// area the system reports counts as well.
-RECT tipBounds(POINT point) {
-  RECT bounds = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  if (::GetMonitorInfoA(::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info)) {
-    bounds = info.rcWork;
-    RECT work, both;
-    if ((info.dwFlags & MONITORINFOF_PRIMARY) && ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) &&
-        ::IntersectRect(&both, &bounds, &work))
-      bounds = both;
-  }
-  return bounds;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(BubbleWnd, CWnd)
@@ -83,7 +66,10 @@ void BubbleWnd::ShowTip(UINT id, int x, int y) {
   // area, at least 2 pixels from its top and left edges.
   const int width = size.cx + 4;
   const int height = size.cy + 2;
-  const RECT bounds = tipBounds(POINT{x, y});
+  // The work area of the display under the point, as the display is now
+  // (a task bar keeps its place, and the screen may have changed since the
+  // session began).
+  const RECT bounds = DisplayWorkArea(::MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST));
   int left = x - size.cx / 2;
   int top = y + 6;
   if (left + width > bounds.right) left = bounds.right - width;

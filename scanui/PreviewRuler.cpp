@@ -177,7 +177,8 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
         // end stands left of its tick.
         const int ty = pixelUnit ? std::max<int>(b.top, b.bottom - 18) : b.bottom - 16;
         const int lx = pixelUnit ? x : x + 1;
-        ::TextOutA(dc, lx + widthOf(text, n) <= b.right ? lx : x - widthOf(text, n), ty, text, n);
+        const int width = widthOf(text, n);
+        ::TextOutA(dc, lx + width <= b.right ? lx : x - width, ty, text, n);
       }
     } else {
       const int y = b.top + t.offset;

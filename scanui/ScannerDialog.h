@@ -79,11 +79,10 @@ class CScannerDialog : public CSkinDialog, public MainDialogLink, public JobWind
   // a batch waits for the scanner, while a page is transferred and while the
   // application's end of a transfer prepares and starts the next page (the
   // engine's DialogBusyScope, which the dialog's own waits use too): the
-  // wait cursor shows, Scan
-  // and Preview are greyed and refused, and a Close is kept until the wait
-  // is over, so that nothing dispatched meanwhile starts or ends a scan
-  // under it. Nested pairs count; the last end first takes the clicks
-  // queued meanwhile, then carries out a kept Close.
+  // wait cursor shows, Scan and Preview are greyed and refused, and a Close
+  // is kept until the wait is over, so that nothing dispatched meanwhile
+  // starts or ends a scan under it. Nested pairs count; the last end first
+  // takes the clicks queued meanwhile, then carries out a kept Close.
   void BeginBusy();
   void EndBusy();
   BOOL IsBusy() const { return busyDepth > 0; }

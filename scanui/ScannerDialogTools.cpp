@@ -22,6 +22,7 @@
 #include "ShadowHighlightDlg.h"
 #include "ThresholdDlg.h"
 #include "TwainParams.h"
+#include "WorkArea.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool coversOpenToolWindow(const CScannerDialog& dialog, ToolWindow* window) {
 void placeToolWindow(const CScannerDialog& dialog, ToolWindow* window, int column, int row) {
   RECT own;
   dialog.GetWindowRect(&own);
-  const POINT at = PlaceToolWindow(ToolWindowWorkArea(dialog.m_hWnd), SIZE{window->savedWidth, window->savedHeight},
+  const POINT at = PlaceToolWindow(DisplayWorkArea(::MonitorFromWindow(dialog.m_hWnd, MONITOR_DEFAULTTONEAREST)), SIZE{window->savedWidth, window->savedHeight},
                                    column, row, openToolWindowRects(dialog, window), own);
   window->MoveTo(at.x, at.y, TRUE);
 }

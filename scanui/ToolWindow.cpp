@@ -129,14 +129,3 @@ POINT PlaceToolWindow(const RECT& work, SIZE size, int column, int row, const st
     }
   return best;
 }
-
-RECT ToolWindowWorkArea(HWND window) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  if (!::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return work;
-  // The primary screen's work area as the system keeps it now (it can be
-  // set apart from what the display reports).
-  if ((info.dwFlags & MONITORINFOF_PRIMARY) && ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return work;
-  return info.rcWork;
-}

@@ -102,6 +102,3 @@ class ToolWindow : public CSkinDialog {
 // them and then the least of the dialog (avoid); the first such place.
 POINT PlaceToolWindow(const RECT& work, SIZE size, int column, int row, const std::vector<RECT>& taken,
                       const RECT& avoid);
-
-// The work area of the screen the window is on.
-RECT ToolWindowWorkArea(HWND window);
