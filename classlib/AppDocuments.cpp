@@ -24,7 +24,7 @@ void CWinApp::OnFileOpen() {
   char path[MAX_PATH] = "";
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = DefaultMessageBoxOwner();
+  ofn.hwndOwner = DefaultModalOwner();
   ofn.lpstrFile = path;
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
@@ -42,7 +42,7 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   if (command != HELP_QUIT &&
       (!m_pszHelpFilePath || ::GetFileAttributesA(m_pszHelpFilePath) == INVALID_FILE_ATTRIBUTES))
     return;
-  ::WinHelpA(DefaultMessageBoxOwner(), m_pszHelpFilePath, command, data);
+  ::WinHelpA(DefaultModalOwner(), m_pszHelpFilePath, command, data);
 }
 
 CDocTemplate* CWinApp::GetDocTemplate() const { return m_pDocTemplate; }

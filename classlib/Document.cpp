@@ -170,7 +170,7 @@ BOOL CDocument::DoSave(const char* path) {
     lstrcpynA(chosen, m_strTitle, MAX_PATH);
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = DefaultMessageBoxOwner();
+    ofn.hwndOwner = DefaultModalOwner();
     ofn.lpstrFile = chosen;
     ofn.nMaxFile = MAX_PATH;
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;

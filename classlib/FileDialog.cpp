@@ -48,7 +48,7 @@ CFileDialog::CFileDialog(BOOL openDialog, const char* defaultExtension, const ch
 }
 
 INT_PTR CFileDialog::DoModal() {
-  if (!m_ofn.hwndOwner) m_ofn.hwndOwner = DefaultMessageBoxOwner();
+  if (!m_ofn.hwndOwner) m_ofn.hwndOwner = DefaultModalOwner();
   if (currentHandler()) return currentHandler()(m_ofn) ? IDOK : IDCANCEL;
   const BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
   return ok ? IDOK : IDCANCEL;

@@ -20,7 +20,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return previous;
 }
 
-HWND DefaultMessageBoxOwner() {
+HWND DefaultModalOwner() {
   CWinApp* app = AfxGetApp();
   HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
   if (!main || !::IsWindow(main)) return nullptr;
@@ -32,7 +32,7 @@ HWND DefaultMessageBoxOwner() {
 
 int ShowMessageBox(const MessageBoxRequest& request) {
   MessageBoxRequest box = request;
-  if (!box.owner) box.owner = DefaultMessageBoxOwner();
+  if (!box.owner) box.owner = DefaultModalOwner();
   if (currentHandler()) return currentHandler()(box);
   if (box.sound >= 0) MessageBeep(static_cast<UINT>(box.sound));
   return MessageBoxA(box.owner, box.text ? box.text : "", box.caption ? box.caption : "", box.style);

@@ -7,7 +7,7 @@
 #include <functional>
 
 struct MessageBoxRequest {
-  // None: the window the user is working in (DefaultMessageBoxOwner), which
+  // None: the window the user is working in (DefaultModalOwner), which
   // the handler then sees as the owner.
   HWND owner;
   const char* text;
@@ -33,4 +33,4 @@ int ShowMessageBox(const MessageBoxRequest& request);
 // stay usable under a modal question, and a window owned by the main
 // window under a modal dialog would enable it again when it ends and hand
 // it the activation while the dialog still waits for its answer.
-HWND DefaultMessageBoxOwner();
+HWND DefaultModalOwner();

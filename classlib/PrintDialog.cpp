@@ -17,7 +17,7 @@ CPrintDialog::~CPrintDialog() {
 }
 
 INT_PTR CPrintDialog::DoModal() {
-  if (!m_pd.hwndOwner) m_pd.hwndOwner = DefaultMessageBoxOwner();
+  if (!m_pd.hwndOwner) m_pd.hwndOwner = DefaultModalOwner();
   return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
 }
 

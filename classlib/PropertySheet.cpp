@@ -137,7 +137,7 @@ INT_PTR CPropertySheet::DoModal() {
     record.lParam = reinterpret_cast<LPARAM>(pages[i]);
   }
   HWND owner = parentWnd ? parentWnd->m_hWnd : nullptr;
-  if (!owner) owner = DefaultMessageBoxOwner();
+  if (!owner) owner = DefaultModalOwner();
   while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
 
   PROPSHEETHEADERA header = {};

@@ -167,7 +167,7 @@ void CKivApp::SetFrameTitle(const char* folderName) {
 }
 
 void CKivApp::WinHelp(DWORD_PTR data, UINT command) {
-  HWND owner = DefaultMessageBoxOwner();
+  HWND owner = DefaultModalOwner();
   if (command != HELP_CONTEXT) {
     CallHelp({owner, m_pszHelpFilePath, command, data});
     return;
@@ -202,7 +202,7 @@ void CKivApp::OnToggleLanguage() {
   ShowMessageBox(IDS_LANGUAGE_NEXT_START, MB_OK | MB_ICONINFORMATION);
 }
 
-void CKivApp::OnOnlineDocs() { OpenManual(DefaultMessageBoxOwner(), m_pszHelpFilePath); }
+void CKivApp::OnOnlineDocs() { OpenManual(DefaultModalOwner(), m_pszHelpFilePath); }
 
 BEGIN_MESSAGE_MAP(CKivApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT_CMD, OnAppAbout)
