@@ -221,7 +221,14 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   CString title, path = file;
   int linked = 0, readOnly = 0, large = 0;
   bool normal = true;
-  if (reduced) {
+  if (!reduced) {
+    // The page's file goes to the disk before an archive names it. A flush
+    // refused (another program holds the file without sharing its writes)
+    // leaves a whole file that the system writes out in its own time: the
+    // page stays. A large scan's file, saved or reduced, is flushed where
+    // it is put in place.
+    CFile::FlushToDisk(file);
+  } else {
     CScanLargeImageDlg dialog;
     dialog.choice = 0;
     if (dialog.DoModal() != IDOK) {
@@ -265,11 +272,6 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
     }
   }
   if (normal) {
-    // The page's file goes to the disk before an archive names it. A flush
-    // refused (another program holds the file without sharing its writes)
-    // leaves a whole file that the system writes out in its own time: the
-    // page stays.
-    CFile::FlushToDisk(path);
     CString number;
     number.Format("%d", ++untitledCounter);
     AfxFormatString1(title, IDS_UNTITLED, number);

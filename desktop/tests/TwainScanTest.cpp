@@ -696,18 +696,14 @@ void screenshotOfBox(const std::string& text, const char* shot) {
   const MessageBoxHandler previous = SetMessageBoxHandler(MessageBoxHandler());
   struct Closer {
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-      EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
-        char kind[16] = "";
-        GetClassNameA(window, kind, sizeof kind);
-        if (std::strcmp(kind, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-        if (name) {
-          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-          saveWindowShot(window, screenshotPath(name));
-          name = nullptr;
-        }
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        return FALSE;
-      }, 0);
+      HWND box = shownMessageBox();
+      if (!box) return;
+      if (name) {
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        saveWindowShot(box, screenshotPath(name));
+        name = nullptr;
+      }
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
   };
   const UINT_PTR timer = SetTimer(nullptr, 0, 200, &Closer::tick);
