@@ -17,9 +17,10 @@
 
 namespace {
 
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+std::string utf8(const std::wstring& text) {
+  std::string out(text.size() * 3, '\0');
+  out.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0],
+                                 static_cast<int>(out.size()), nullptr, nullptr));
   return out;
 }
 
@@ -47,8 +48,8 @@ TextRoom roomOf(HWND control, HDC dc) {
     if (style & (BS_ICON | BS_BITMAP)) return room;
     room.format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
     const LONG type = style & BS_TYPEMASK;
-    const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
-                       type == BS_AUTO3STATE || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+                       type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (check && (style & BS_PUSHLIKE))) {
       // The frame (two pixels), the default button's outline and the
       // focus rectangle take four pixels on each side, and a label shifts
@@ -108,12 +109,13 @@ std::string clipOf(HWND dialog, HWND control) {
     GetWindowRect(control, &bounds);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bounds), 2);
     GetClientRect(dialog, &inside);
-    if (clip.empty() && (bounds.left < 0 || bounds.top < 0 || bounds.right > inside.right || bounds.bottom > inside.bottom))
+    if (clip.empty() &&
+        (bounds.left < 0 || bounds.top < 0 || bounds.right > inside.right || bounds.bottom > inside.bottom))
       clip = "reaches past the dialog's edge";
   }
   SelectObject(dc, oldFont);
   ReleaseDC(control, dc);
-  return clip.empty() ? "" : "\"" + narrow(text) + "\" (" + std::to_string(GetDlgCtrlID(control)) + ") " + clip;
+  return clip.empty() ? "" : "\"" + utf8(text) + "\" (" + std::to_string(GetDlgCtrlID(control)) + ") " + clip;
 }
 
 // Every clipped text of one dialog, a line each; with visibleOnly, of the
@@ -134,13 +136,8 @@ HWND makeOwner() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "DialogTextFitOwner";
   RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                         wc.hInstance, nullptr);
-}
-
-HWND makeDialog(HMODULE module, const std::string& name, HWND owner) {
-  HWND dialog = CreateDialogParamA(module, name.c_str(), owner, plainDialog, 0);
-  return dialog;
+  return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, wc.hInstance,
+                         nullptr);
 }
 
 // How the dialog looks, for a person to check: a page of a wizard or a
@@ -173,10 +170,11 @@ class DialogTextFit : public ::testing::Test {
     EXPECT_GE(dialogs.size(), leastDialogs) << language;
     std::string clips;
     for (const std::string& name : dialogs) {
-      HWND dialog = makeDialog(module, name, owner);
+      HWND dialog = CreateDialogParamA(module, name.c_str(), owner, plainDialog, 0);
       EXPECT_NE(dialog, nullptr) << language << " dialog " << name;
       if (!dialog) continue;
-      if (std::string found = clipsOf(dialog, visibleOnly); !found.empty()) clips += language + (" dialog " + name) + ":\n" + found;
+      if (std::string found = clipsOf(dialog, visibleOnly); !found.empty())
+        clips += language + (" dialog " + name) + ":\n" + found;
       saveShot(dialog, std::string("dialog-") + language + "-" + name.substr(name[0] == '#') + ".bmp");
       DestroyWindow(dialog);
     }
@@ -191,7 +189,7 @@ class DialogTextFit : public ::testing::Test {
 TEST_F(DialogTextFit, MeasureFindsATextOnePixelTooWide) {
   HMODULE german = LoadLibraryA("C:\\Tessory\\KivLocal.dll");
   ASSERT_NE(german, nullptr);
-  HWND dialog = makeDialog(german, "#" + std::to_string(IDD_CROP), owner);
+  HWND dialog = CreateDialogParamA(german, MAKEINTRESOURCEA(IDD_CROP), owner, plainDialog, 0);
   ASSERT_NE(dialog, nullptr);
   const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   const struct {
