@@ -250,8 +250,16 @@ TEST_F(DialogTextFit, EveryGermanLabelAndButtonShowsItsWholeText) {
 // title and calibration boxes) show as the templates place them.
 TEST_F(DialogTextFit, EveryScannerWindowLabelAndButtonShowsItsWholeText) {
   HMODULE scanner = LoadLibraryExA("C:\\windows\\twain_32\\kest\\VEMOEZ32.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(scanner, nullptr);
   expectWholeTexts(scanner, "Scanner", 9, true);
-  if (scanner) FreeLibrary(scanner);
+  // A text the job title box puts in a label of its own: a line art job's
+  // threshold stands where the others have their brightness.
+  HWND jobTitle = CreateDialogParamA(scanner, MAKEINTRESOURCEA(215), owner, plainDialog, 0);
+  ASSERT_NE(jobTitle, nullptr);
+  SetDlgItemTextA(jobTitle, 240, "Threshold:");
+  EXPECT_EQ(clipOf(jobTitle, GetDlgItem(jobTitle, 240)), "");
+  DestroyWindow(jobTitle);
+  FreeLibrary(scanner);
 }
 
 }  // namespace
