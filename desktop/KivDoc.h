@@ -192,15 +192,11 @@ class CKivDoc : public CDocument {
   void checkLoadedPages(const char* archive);
   int pagesOnDesktopAndInBin() const;
   void readStackList(CArchive& ar, CObList& list);
-  void sweepOrphanImages();
   // A load that failed, or that found pages in doubt (a page file of the
   // program's own missing, a path taken for somebody else's file, two
   // pages naming one page file), keeps the archive as it was read in a
-  // copy before it is overwritten; while such a copy exists the close
-  // sweeps only this run's files.
-  bool archiveLoadFailed = false;
-  bool pagesInDoubt = false;
-  // No copy could be kept: the archive is not overwritten in this run.
+  // copy before it is overwritten. No copy could be kept: the archive is
+  // not overwritten in this run.
   bool archiveKept = false;
 };
 

@@ -214,6 +214,14 @@ void CKivDoc::OnSelectSource() {
 void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   int reduced = 0;
   const int handle = LoadImageFile(file, &reduced, 0, FALSE);
+  if (handle < 0) {
+    // A finished scan that cannot be loaded (damaged, too large for
+    // memory) is not thrown away: its file stays, named to the user.
+    CString text;
+    AfxFormatString1(text, IDP_SCAN_NOT_LOADED, CKivApp::LongPathOf(file));
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (!CheckLoadedImage(handle, 0)) {
     ::DeleteFileA(file);
     return;
@@ -231,44 +239,56 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   } else {
     CScanLargeImageDlg dialog;
     dialog.choice = 0;
-    if (dialog.DoModal() != IDOK) {
-      IMG_delete_image(handle);
-      ::DeleteFileA(file);
-      return;
-    }
-    if (dialog.choice == 0) {
-      CString chosen;
-      // A file that cannot be written (held by another program, read-only,
-      // a full disk) is named with the reason, and the user chooses again:
-      // the scan goes only when the user cancels.
-      while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
-        const CString reason = systemErrorText(::GetLastError());
-        CString text;
-        AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
-        ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
-      }
-      if (chosen.IsEmpty()) {
+    // A reduced copy that cannot be saved brings the choices back.
+    for (bool decided = false; !decided;) {
+      if (dialog.DoModal() != IDOK) {
         IMG_delete_image(handle);
         ::DeleteFileA(file);
         return;
       }
-      path = chosen;
-      title = chosen.Mid(chosen.ReverseFind('\\') + 1);
-      linked = readOnly = large = 1;
-      normal = false;
-    } else {
-      CWaitCursor wait;
-      // The reduced copy takes a page name of its own: another program may
-      // hold the scan file, but none holds a file not yet made.
-      char reducedPath[MAX_PATH];
-      const int saved = saveNewPageFile(handle, file, reducedPath);
-      ::DeleteFileA(file);
-      if (saved < 0) {
-        IMG_delete_image(handle);
-        ShowMessageBox(saved == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        return;
+      decided = true;
+      if (dialog.choice == 0) {
+        CString chosen;
+        // A file that cannot be written (held by another program, read-only,
+        // a full disk) is named with the reason, and the user chooses again:
+        // the scan goes only when the user cancels.
+        while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
+          const CString reason = systemErrorText(::GetLastError());
+          CString text;
+          AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
+          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        if (chosen.IsEmpty()) {
+          IMG_delete_image(handle);
+          ::DeleteFileA(file);
+          return;
+        }
+        path = chosen;
+        title = chosen.Mid(chosen.ReverseFind('\\') + 1);
+        linked = readOnly = large = 1;
+        normal = false;
+      } else {
+        // The reduced copy takes a page name of its own: another program may
+        // hold the scan file, but none holds a file not yet made. The scan
+        // goes only once its copy is saved.
+        char reducedPath[MAX_PATH] = "";
+        int saved = 0;
+        {
+          CWaitCursor wait;
+          saved = saveNewPageFile(handle, file, reducedPath);
+        }
+        if (saved < 0) {
+          const CString reason = systemErrorText(saved == -9 ? ERROR_DISK_FULL : ::GetLastError());
+          CString text;
+          const char* where = reducedPath[0] ? reducedPath : static_cast<const char*>(KivApp()->desktopFolder);
+          AfxFormatString2(text, IDP_REDUCED_SCAN_NOT_SAVED, CKivApp::LongPathOf(where), reason);
+          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+          decided = false;
+          continue;
+        }
+        ::DeleteFileA(file);
+        path = reducedPath;
       }
-      path = reducedPath;
     }
   }
   if (normal) {
