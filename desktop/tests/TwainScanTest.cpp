@@ -495,6 +495,8 @@ struct FakeManager {
   static TW_UINT16 TW_CALLINGSTYLE entry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg,
                                          TW_MEMREF data) {
     FakeManager* m = current();
+    // The fixture's own close after the test may come once it is gone.
+    if (!m) return TWRC_SUCCESS;
     m->calls.push_back({dat, msg});
     m->deepest = std::max(m->deepest, ++m->depth);
     const TW_UINT16 rc = m->answer ? m->answer(dat, msg, data) : TWRC_SUCCESS;
