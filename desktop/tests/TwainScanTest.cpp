@@ -520,49 +520,68 @@ struct FakeManager {
 // The document goes away (here: the session is closed) while the source
 // transfers a page that it then finishes: nothing is called into the
 // source under its own call, and the finished page becomes a page of the
-// desktop before the session goes.
+// desktop before the session goes; with no desktop left to take it, its
+// file stays and the user is told where.
 TEST_F(DesktopScan, CloseUnderATransferWaitsForItAndKeepsTheFinishedPage) {
-  FakeManager manager;
-  TwainSession& s = TheTwainSession();
-  int stateUnderTheCall = 0;
-  manager.answer = [&](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
-    if (dat == DAT_EVENT) {
-      static_cast<TW_EVENT*>(data)->TWMessage = MSG_XFERREADY;
-      return TWRC_DSEVENT;
+  const struct {
+    const char* what;
+    bool document;
+  } cases[] = {{"with the desktop", true}, {"without a desktop", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeManager manager;
+    TwainSession& s = TheTwainSession();
+    int stateUnderTheCall = 0;
+    manager.answer = [&](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
+      if (dat == DAT_EVENT) {
+        static_cast<TW_EVENT*>(data)->TWMessage = MSG_XFERREADY;
+        return TWRC_DSEVENT;
+      }
+      if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) {
+        writeImage(s.fileTransfer.FileName, 20, 20, IMAGE_FORMAT_BMP);
+        CloseTwainSession();
+        stateUnderTheCall = s.state;
+        return TWRC_XFERDONE;
+      }
+      return TWRC_SUCCESS;
+    };
+    char file[MAX_PATH] = "";
+    ASSERT_TRUE(app.MakeImageFileName(file));
+    TempFolder::writeFile(file, std::vector<unsigned char>());
+    const std::vector<std::string> filesBefore = pageFiles(desktopFolder());
+    s.entry = FakeManager::entry;
+    s.parent = frame->m_hWnd;
+    s.state = 5;
+    std::strcpy(s.fileTransfer.FileName, file);
+    std::strcpy(s.preparedFile, file);
+    if (!c.document) app.m_pMainWnd = nullptr;
+    boxes.clear();
+    MSG message = {};
+    EXPECT_EQ(ProcessTwainEvent(&message), kTwainEndedEarly);
+    app.m_pMainWnd = frame;
+    EXPECT_EQ(manager.deepest, 1);
+    EXPECT_EQ(stateUnderTheCall, 6);
+    EXPECT_TRUE(s.closeDeferred);
+    if (c.document) {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+      EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), std::string(file));
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::string>{"The scan finished after the scanner was closed. It is kept in the "
+                                                "file " + std::string(CKivApp::LongPathOf(file)) + "."});
+      EXPECT_EQ(doc->desktop.GetCount(), 1);
     }
-    if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) {
-      writeImage(s.fileTransfer.FileName, 20, 20, IMAGE_FORMAT_BMP);
-      CloseTwainSession();
-      stateUnderTheCall = s.state;
-      return TWRC_XFERDONE;
-    }
-    return TWRC_SUCCESS;
-  };
-  char file[MAX_PATH] = "";
-  ASSERT_TRUE(app.MakeImageFileName(file));
-  TempFolder::writeFile(file, std::vector<unsigned char>());
-  s.entry = FakeManager::entry;
-  s.parent = frame->m_hWnd;
-  s.state = 5;
-  std::strcpy(s.fileTransfer.FileName, file);
-  std::strcpy(s.preparedFile, file);
-  MSG message = {};
-  EXPECT_EQ(ProcessTwainEvent(&message), kTwainEndedEarly);
-  EXPECT_EQ(manager.deepest, 1);
-  EXPECT_EQ(stateUnderTheCall, 6);
-  EXPECT_TRUE(s.closeDeferred);
-  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
-  EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), std::string(file));
-  // The scan's loop closes the session once the call has returned.
-  manager.calls.clear();
-  CloseTwainSession();
-  EXPECT_EQ(s.state, 1);
-  EXPECT_EQ(manager.calls, (std::vector<std::pair<TW_UINT16, TW_UINT16>>{{DAT_PENDINGXFERS, MSG_RESET},
-                                                                          {DAT_USERINTERFACE, MSG_DISABLEDS},
-                                                                          {DAT_IDENTITY, MSG_CLOSEDS},
-                                                                          {DAT_PARENT, MSG_CLOSEDSM}}));
-  EXPECT_EQ(pageFiles(desktopFolder()), std::vector<std::string>{std::string(file)});
-  EXPECT_EQ(lookAt(file).width, 20);
+    // The scan's loop closes the session once the call has returned.
+    manager.calls.clear();
+    CloseTwainSession();
+    EXPECT_EQ(s.state, 1);
+    EXPECT_EQ(manager.calls, (std::vector<std::pair<TW_UINT16, TW_UINT16>>{{DAT_PENDINGXFERS, MSG_RESET},
+                                                                            {DAT_USERINTERFACE, MSG_DISABLEDS},
+                                                                            {DAT_IDENTITY, MSG_CLOSEDS},
+                                                                            {DAT_PARENT, MSG_CLOSEDSM}}));
+    EXPECT_EQ(pageFiles(desktopFolder()), filesBefore);
+    EXPECT_EQ(lookAt(file).width, 20);
+  }
 }
 
 // A source that fails to start and then refuses its close leaves the
