@@ -640,19 +640,20 @@ int CKivDoc::pagesOnDesktopAndInBin() const {
   return pages;
 }
 
+UINT CKivDoc::loadedImageRefusal(int handle, int pagesAdded) {
+  int w = 0, h = 0, bits = 0;
+  IMG_get_dib(handle, &w, &h, &bits);
+  if (w < 8 || h < 8) return IDP_IMAGE_TOO_SMALL;
+  if (pagesOnDesktopAndInBin() + 1 + pagesAdded > 1000) return IDP_TOO_MANY_IMAGES;
+  return 0;
+}
+
 BOOL CKivDoc::CheckLoadedImage(int handle, int pagesAdded) {
   if (handle < 0) {
     ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  int w = 0, h = 0, bits = 0;
-  IMG_get_dib(handle, &w, &h, &bits);
-  UINT refusal = 0;
-  if (w < 8 || h < 8) {
-    refusal = IDP_IMAGE_TOO_SMALL;
-  } else if (pagesOnDesktopAndInBin() + 1 + pagesAdded > 1000) {
-    refusal = IDP_TOO_MANY_IMAGES;
-  }
+  const UINT refusal = loadedImageRefusal(handle, pagesAdded);
   if (!refusal) return TRUE;
   // A refused image is not kept.
   IMG_delete_image(handle);

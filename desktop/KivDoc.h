@@ -191,6 +191,9 @@ class CKivDoc : public CDocument {
   CString keepArchiveAsRead(const char* archive);
   void checkLoadedPages(const char* archive);
   int pagesOnDesktopAndInBin() const;
+  // The message that refuses a loaded image as a page (too small, too many
+  // images), or 0.
+  UINT loadedImageRefusal(int handle, int pagesAdded);
   void readStackList(CArchive& ar, CObList& list);
   // A load that failed, or that found pages in doubt (a page file of the
   // program's own missing, a path taken for somebody else's file, two

@@ -222,8 +222,14 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
     ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (!CheckLoadedImage(handle, 0)) {
-    ::DeleteFileA(file);
+  if (const UINT refusal = loadedImageRefusal(handle, 0)) {
+    // A scan the desktop cannot take as a page is still the user's: its
+    // file stays, named to the user.
+    IMG_delete_image(handle);
+    CString text;
+    AfxFormatString1(text, refusal == IDP_IMAGE_TOO_SMALL ? IDP_SCAN_TOO_SMALL_KEPT : IDP_SCAN_TOO_MANY_KEPT,
+                     CKivApp::LongPathOf(file));
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   CString title, path = file;

@@ -663,6 +663,46 @@ TEST_F(DesktopScan, ScanThatCannotBeLoadedIsKeptAndNamedAndAHeldOneLoads) {
   EXPECT_EQ(lookAt(held).width, 20);
 }
 
+// A finished scan that the desktop cannot take as a page stays in its
+// file, which the message names, to be loaded once there is room.
+TEST_F(DesktopScan, ScanTheDesktopCannotTakeIsKeptAndNamed) {
+  const struct {
+    const char* what;
+    int side, pagesThere;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"too small", 7, 0,
+       "The scanned image is too small to be an image of the desktop: it must be at least 8 x 8 pixels. The scan is "
+       "kept in the file ",
+       "."},
+      {"too many images", 20, 1000, "There are too many images on the desktop to add the scan. The scan is kept in the file ",
+       ": delete some images and empty the recycle bin, then load it with Load Image."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CImageGroup* full = nullptr;
+    if (c.pagesThere) {
+      full = new CImageGroup("full", new CImage("full", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
+      for (int i = 1; i < c.pagesThere; ++i) full->AddPage(new CImage("full", "C:\\none\\a.xxx", 1, 0, 0, kNoImage));
+      doc->desktop.AddTail(full);
+    }
+    char file[MAX_PATH] = "";
+    ASSERT_TRUE(app.MakeImageFileName(file));
+    writeImage(file, c.side, c.side, IMAGE_FORMAT_BMP);
+    const std::vector<unsigned char> scanned = TempFolder::readFile(file);
+    boxes.clear();
+    doc->AddScannedImage(file, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.before + std::string(CKivApp::LongPathOf(file)) + c.after});
+    EXPECT_EQ(TempFolder::readFile(file), scanned);
+    EXPECT_EQ(doc->desktop.GetCount(), full ? 1 : 0);
+    if (full) {
+      doc->desktop.RemoveAll();
+      delete full;
+    }
+  }
+}
+
 struct SourcePicker {
   std::vector<std::string> listed;
   bool seen = false;
