@@ -118,6 +118,15 @@ BOOL putLargeScan(const char* file, const char* chosen) {
 }  // namespace
 
 void CKivDoc::OnNewScan() {
+  // A session that a failed start left open (its source refused to close)
+  // is closed first; the scan goes on once it is.
+  if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
+    CloseTwainSession();
+    if (IsTwainSessionOpen()) {
+      ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SCAN, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   // A scan asked for while one runs leaves the running one's state alone;
   // the user is shown the scanner dialog that waits for them.
   if (IsTwainSessionOpen()) {

@@ -224,6 +224,7 @@
 #define IDP_DESKTOP_FILE_NOT_SAVED 390
 #define IDP_SCAN_TOO_SMALL_KEPT 391
 #define IDP_SCAN_TOO_MANY_KEPT 392
+#define IDP_SCANNER_NOT_CLOSED_FOR_SCAN 393
 // What became of a desktop archive that was damaged or names pages in doubt.
 #define IDP_PAGE_NOT_FOUND 370
 #define IDS_PAGES_NOT_THEIR_OWN 371

@@ -584,33 +584,55 @@ TEST_F(DesktopScan, CloseUnderATransferWaitsForItAndKeepsTheFinishedPage) {
   }
 }
 
+// A source manager of the test's own whose source opens with file
+// transfers and, while `enableFails`, fails to enable and so ends the
+// start; while `refuseClose` the source refuses its close. An enabled
+// source asks to close at the first message.
+struct FailingStart : FakeManager {
+  bool refuseClose = true, enableFails = true;
+  std::function<void()> whileEnabling;
+  void* previous = nullptr;
+  FailingStart() {
+    answer = [this](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
+      if (dat == DAT_CAPABILITY && msg == MSG_GET) {
+        auto* capability = static_cast<TW_CAPABILITY*>(data);
+        capability->hContainer = GlobalAlloc(GHND, 6);
+        static_cast<BYTE*>(GlobalLock(capability->hContainer))[2] = 1;
+        GlobalUnlock(capability->hContainer);
+        return TWRC_SUCCESS;
+      }
+      if (dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) {
+        if (whileEnabling) whileEnabling();
+        return enableFails ? TWRC_FAILURE : TWRC_SUCCESS;
+      }
+      if (dat == DAT_EVENT) {
+        static_cast<TW_EVENT*>(data)->TWMessage = MSG_CLOSEDSREQ;
+        return TWRC_DSEVENT;
+      }
+      if (dat == DAT_IDENTITY && msg == MSG_CLOSEDS && refuseClose) return TWRC_FAILURE;
+      return TWRC_SUCCESS;
+    };
+    patchImport("GetProcAddress", reinterpret_cast<void*>(FakeManager::getProcAddress), &previous);
+    FakeManager::realGetProcAddress() = reinterpret_cast<FakeManager::GetProcAddressProc>(previous);
+  }
+  ~FailingStart() {
+    void* fake = nullptr;
+    patchImport("GetProcAddress", previous, &fake);
+  }
+  int count(TW_UINT16 dat, TW_UINT16 msg) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), std::make_pair(dat, msg)));
+  }
+};
+
 // A source that fails to start and then refuses its close leaves the
 // session open with no command to end it: each close of the main window
 // tries again, tells the user while the source still refuses, and closes
 // the program once it gave way.
 TEST_F(DesktopScan, SourceThatRefusedItsCloseIsClosedByTheNextCloseOfTheMainWindow) {
-  FakeManager manager;
-  bool refuse = true;
-  manager.answer = [&](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
-    if (dat == DAT_CAPABILITY && msg == MSG_GET) {
-      auto* capability = static_cast<TW_CAPABILITY*>(data);
-      capability->hContainer = GlobalAlloc(GHND, 6);
-      static_cast<BYTE*>(GlobalLock(capability->hContainer))[2] = 1;
-      GlobalUnlock(capability->hContainer);
-      return TWRC_SUCCESS;
-    }
-    if (dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) return TWRC_FAILURE;
-    if (dat == DAT_IDENTITY && msg == MSG_CLOSEDS && refuse) return TWRC_FAILURE;
-    return TWRC_SUCCESS;
-  };
-  void* previous = nullptr;
-  patchImport("GetProcAddress", reinterpret_cast<void*>(FakeManager::getProcAddress), &previous);
-  ASSERT_NE(previous, nullptr);
-  FakeManager::realGetProcAddress() = reinterpret_cast<FakeManager::GetProcAddressProc>(previous);
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
   boxes.clear();
   frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
-  void* fake = nullptr;
-  patchImport("GetProcAddress", previous, &fake);
   EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
   EXPECT_EQ(TheTwainSession().state, 4);
   HWND main = frame->m_hWnd;
@@ -620,7 +642,7 @@ TEST_F(DesktopScan, SourceThatRefusedItsCloseIsClosedByTheNextCloseOfTheMainWind
                                             "windows and messages of the scanner, then close the program again."});
   ASSERT_TRUE(IsWindow(main));
   EXPECT_EQ(TheTwainSession().state, 4);
-  refuse = false;
+  manager.refuseClose = false;
   boxes.clear();
   SendMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(boxes.empty());
@@ -631,6 +653,58 @@ TEST_F(DesktopScan, SourceThatRefusedItsCloseIsClosedByTheNextCloseOfTheMainWind
     app.m_pMainWnd = nullptr;
   }
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// New Scan after such a start closes the session first: while the source
+// still refuses, the user is told why no scan starts; once it gave way,
+// the new scan opens the source again and runs.
+TEST_F(DesktopScan, NewScanClosesTheSessionARefusedCloseLeftOpenAndThenScans) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  ASSERT_EQ(TheTwainSession().state, 4);
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so a new scan cannot start yet. Close "
+                                            "the windows and messages of the scanner, then choose New Scan again."});
+  EXPECT_EQ(TheTwainSession().state, 4);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_CLOSEDS), 2);
+  manager.refuseClose = false;
+  manager.enableFails = false;
+  boxes.clear();
+  // The enabled source asks to close at the scan loop's first message.
+  PostMessageA(frame->m_hWnd, WM_NULL, 0, 0);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_OPENDS), 2);
+  EXPECT_EQ(manager.count(DAT_USERINTERFACE, MSG_ENABLEDS), 2);
+  EXPECT_EQ(manager.count(DAT_EVENT, MSG_PROCESSEVENT), 1);
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// The main window closed during a start that then fails and whose source
+// refuses its close: the waiting close is handed back to the window, whose
+// close tries the session again and says why the program cannot end.
+TEST_F(DesktopScan, CloseDuringAStartWhoseSourceRefusedItsCloseIsHandedBackToTheWindow) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  HWND main = frame->m_hWnd;
+  manager.whileEnabling = [main] { SendMessageA(main, WM_CLOSE, 0, 0); };
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+  ASSERT_EQ(TheTwainSession().state, 4);
+  EXPECT_FALSE(TheTwainSession().closeWanted);
+  MSG close;
+  ASSERT_TRUE(PeekMessageA(&close, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  boxes.clear();
+  DispatchMessageA(&close);
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so the program cannot end yet. Close the "
+                                            "windows and messages of the scanner, then close the program again."});
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_EQ(TheTwainSession().state, 4);
+  manager.refuseClose = false;
 }
 
 // A finished scan that cannot be loaded stays in its file, which the
