@@ -1,6 +1,7 @@
 // Free names for the program's own files, and emptying its folders.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "KivApp.h"
 #include "KivDoc.h"
@@ -55,13 +56,47 @@ BOOL CKivApp::IsInFolder(const char* path, const char* folder) {
 }
 
 CString CKivApp::FileNameOf(const char* path) {
+  // Other spellings of a file's path: a trailing "::$DATA" (the file's own
+  // data stream) and trailing separators; a path of MAX_PATH characters or
+  // more is taken apart through the wide call, which has no such limit.
+  CString text(path ? path : "");
+  for (bool changed = true; changed;) {
+    changed = false;
+    const int length = text.GetLength();
+    if (length > 7 && text.Right(7).CompareNoCase("::$DATA") == 0) {
+      text = text.Left(length - 7);
+      changed = true;
+    } else if (length > 0 && (text[length - 1] == '\\' || text[length - 1] == '/')) {
+      text = text.Left(length - 1);
+      changed = true;
+    }
+  }
+  if (text.IsEmpty()) return CString();
+  CString name;
   char full[MAX_PATH] = "";
-  char* name = nullptr;
-  const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, &name);
-  if (length == 0 || length >= MAX_PATH || !name || !name[0]) return CString();
+  char* part = nullptr;
+  const DWORD length = ::GetFullPathNameA(text, MAX_PATH, full, &part);
+  if (length > 0 && length < MAX_PATH) {
+    if (!part || !part[0]) return CString();
+    name = part;
+  } else {
+    const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (wideLength <= 0) return CString();
+    std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), wideLength);
+    const DWORD fullLength = ::GetFullPathNameW(wide.data(), 0, nullptr, nullptr);
+    if (fullLength == 0) return CString();
+    std::vector<wchar_t> fullWide(fullLength + 1);
+    wchar_t* widePart = nullptr;
+    const DWORD got = ::GetFullPathNameW(wide.data(), fullLength + 1, fullWide.data(), &widePart);
+    if (got == 0 || got > fullLength || !widePart || !widePart[0]) return CString();
+    char narrow[MAX_PATH] = "";
+    if (!::WideCharToMultiByte(CP_ACP, 0, widePart, -1, narrow, MAX_PATH, nullptr, nullptr)) return CString();
+    return CString(narrow);
+  }
   // Only a short name ("IMG100~1.XXX") has another form; others are taken
   // as they stand, without a walk down the path.
-  if (!::strchr(name, '~')) return CString(name);
+  if (name.Find('~') < 0) return name;
   const CString longForm = normalPath(full);
   return longForm.Mid(longForm.ReverseFind('\\') + 1);
 }
@@ -129,17 +164,7 @@ BOOL CKivApp::MakeImageFileName(char* path) {
   // A page whose file went missing still holds its name (whatever folder
   // its path spells): a new file under it would become that page's
   // picture, and removing the page its end.
-  if (!makeFreeName(path, "%s\\img%05u.xxx", desktopFolder, nullptr, CKivDoc::AnyPageNames)) return FALSE;
-  madeImageFiles.AddTail(CString(path));
-  return TRUE;
-}
-
-void CKivApp::ForgetMadeImageFiles() { madeImageFiles.RemoveAll(); }
-
-BOOL CKivApp::MadeImageFileThisRun(const char* path) const {
-  for (POSITION pos = madeImageFiles.GetHeadPosition(); pos;)
-    if (SamePath(madeImageFiles.GetNext(pos), path)) return TRUE;
-  return FALSE;
+  return makeFreeName(path, "%s\\img%05u.xxx", desktopFolder, nullptr, CKivDoc::AnyPageNames);
 }
 
 void CKivApp::DeleteFiles(const char* folder, const char* pattern) {

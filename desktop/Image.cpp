@@ -370,8 +370,15 @@ int saveImageReplacing(int image, const char* formatOf, const char* target) {
 }
 
 void CImage::writeBack() {
-  // A failure keeps the old file, and the page stays modified for the next save.
-  if (saveImageReplacing(handle, path, path) < 0) AfxThrowArchiveException(CArchiveException::generic);
+  // A failure keeps the old file, and the page stays modified for the next
+  // save; the save's message names the file and the system's reason (a
+  // program that holds the file, a full disk).
+  const int saved = saveImageReplacing(handle, path, path);
+  if (saved < 0) {
+    DWORD error = saved == -9 ? ERROR_DISK_FULL : ::GetLastError();
+    if (error == NO_ERROR) error = ERROR_WRITE_FAULT;
+    AfxThrowFileException(CFileException::OsErrorToException(static_cast<LONG>(error)), static_cast<LONG>(error), path);
+  }
   modified = 0;
 }
 

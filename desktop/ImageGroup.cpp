@@ -195,18 +195,6 @@ void CImageGroup::DeleteOwnedFiles(const CPageFileClaims& claims) {
   }
 }
 
-void CImageGroup::RenameOwnedFiles(const char* extension) {
-  for (POSITION pos = pages.GetHeadPosition(); pos;) {
-    CImage* page = static_cast<CImage*>(pages.GetNext(pos));
-    if (page->linked) continue;
-    CString renamed = page->path;
-    const int dot = renamed.ReverseFind('.');
-    if (dot > renamed.ReverseFind('\\')) renamed = renamed.Left(dot);
-    renamed += CString(".") + extension;
-    if (::MoveFileA(page->path, renamed)) page->path = renamed;
-  }
-}
-
 void CImageGroup::DrawThumbnail(HDC dc, const RECT& cell, BOOL partial) {
   RECT inner = cell;
   ::InflateRect(&inner, -8, -8);
@@ -354,7 +342,10 @@ int ReductionFactor(int width, int height, int bitsPerPixel) {
 
 int LoadImageFile(const char* path, int* reduced, int index, BOOL progress) {
   *reduced = 0;
-  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Another program may hold the file open, even for writing (a virus
+  // scanner, an indexer, the source that made it): the load shares it all.
+  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -2;
   int counter = 0;
   if (progress) IMG_set_progress(&counter, ImageProgressCallback, 1);

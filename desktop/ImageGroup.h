@@ -50,7 +50,6 @@ class CImageGroup : public CObject {
   // document (or of claims) stands for them.
   void DeleteOwnedFiles();
   void DeleteOwnedFiles(const CPageFileClaims& claims);
-  void RenameOwnedFiles(const char* extension);
 
   // The desktop icon: card, caption, thumbnail and marks; partial draws
   // only the parts redrawFlags name.

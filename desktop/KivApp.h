@@ -51,11 +51,8 @@ class CKivApp : public CWinApp {
   BOOL MakeTempFileName(char* path, const char* extension);
   BOOL MakeTextFileName(char* path);
   // Never a name that a page of a live document still holds, even when
-  // its file is missing; every name handed out is remembered for the run.
+  // its file is missing, nor that of a file in the folder.
   BOOL MakeImageFileName(char* path);
-  BOOL MadeImageFileThisRun(const char* path) const;
-  // A desktop opened (or started empty): a run of its own begins.
-  void ForgetMadeImageFiles();
   // Paths compared and placed by their full (and long) forms, ignoring case.
   static BOOL SamePath(const char* a, const char* b);
   // The full form of a path, long where it exists: how a message shows it.
@@ -124,7 +121,6 @@ class CKivApp : public CWinApp {
  private:
   BOOL makeFreeName(char* path, const char* format, const char* folder, const char* extension,
                     BOOL (*taken)(const char*) = nullptr);
-  CStringList madeImageFiles;
   void buildPaletteFromColours(const RGBQUAD* colours, int count, bool keepWhite);
 };
 

@@ -640,19 +640,20 @@ int CKivDoc::pagesOnDesktopAndInBin() const {
   return pages;
 }
 
+UINT CKivDoc::loadedImageRefusal(int handle, int pagesAdded) {
+  int w = 0, h = 0, bits = 0;
+  IMG_get_dib(handle, &w, &h, &bits);
+  if (w < 8 || h < 8) return IDP_IMAGE_TOO_SMALL;
+  if (pagesOnDesktopAndInBin() + 1 + pagesAdded > 1000) return IDP_TOO_MANY_IMAGES;
+  return 0;
+}
+
 BOOL CKivDoc::CheckLoadedImage(int handle, int pagesAdded) {
   if (handle < 0) {
     ShowMessageBox(IDP_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  int w = 0, h = 0, bits = 0;
-  IMG_get_dib(handle, &w, &h, &bits);
-  UINT refusal = 0;
-  if (w < 8 || h < 8) {
-    refusal = IDP_IMAGE_TOO_SMALL;
-  } else if (pagesOnDesktopAndInBin() + 1 + pagesAdded > 1000) {
-    refusal = IDP_TOO_MANY_IMAGES;
-  }
+  const UINT refusal = loadedImageRefusal(handle, pagesAdded);
   if (!refusal) return TRUE;
   // A refused image is not kept.
   IMG_delete_image(handle);
@@ -898,8 +899,7 @@ void CKivDoc::DeleteContents() {
 BOOL CKivDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 BOOL CKivDoc::OnOpenDocument(const char* path) {
-  archiveLoadFailed = pagesInDoubt = archiveKept = false;
-  KivApp()->ForgetMadeImageFiles();
+  archiveKept = false;
   if (CDocument::OnOpenDocument(path)) {
     checkLoadedPages(path);
     return TRUE;
@@ -910,11 +910,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path) {
 void CKivDoc::checkLoadedPages(const char* archive) {
   // Said once per load. A page of the program's own without its file, a
   // page whose path was taken for somebody else's file, or two pages naming
-  // one page file: an unnamed page file of the Desktop folder may be such a
-  // page's, so the close keeps them all, and the archive as it was read is
-  // kept once. A linked file that is gone (a picture on a removed drive) is
-  // only reported: a file outside the Desktop folder cannot be an unnamed
-  // page file there.
+  // one page file: the pages' paths are in doubt, and the next save stores
+  // them as this load took them, so the archive as it was read is kept
+  // once. A linked file that is gone (a picture on a removed drive) is
+  // only reported.
   int missing = 0;
   bool ownMissing = false;
   bool notTheirOwn = false;
@@ -937,7 +936,7 @@ void CKivDoc::checkLoadedPages(const char* archive) {
   forEachStack(recycleBin, look);
   std::sort(names.begin(), names.end());
   const bool shared = std::adjacent_find(names.begin(), names.end()) != names.end();
-  pagesInDoubt = ownMissing || notTheirOwn || shared;
+  const bool pagesInDoubt = ownMissing || notTheirOwn || shared;
   if (missing == 0 && !pagesInDoubt) return;
   CString text;
   if (missing == 1) {
@@ -948,8 +947,7 @@ void CKivDoc::checkLoadedPages(const char* archive) {
     AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
   }
   if (notTheirOwn || shared) appendSentence(text, loadedString(IDS_PAGES_NOT_THEIR_OWN));
-  if (pagesInDoubt)
-    appendSentence(text, DesktopBackupExists() ? loadedString(IDS_PAGE_FILES_KEPT) : keepArchiveAsRead(archive));
+  if (pagesInDoubt && !DesktopBackupExists()) appendSentence(text, keepArchiveAsRead(archive));
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -968,39 +966,29 @@ void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL savi
   UINT message = IDP_DESKTOP_LOAD_FAILED;
   if (saving) {
     message = IDP_DESKTOP_SAVE_FAILED;
+    // A file that could not be written is named with the system's reason,
+    // so that the user knows which program to close; the archive stands
+    // for its own temporary file.
+    const auto* fileError = e && e->IsKindOf(RUNTIME_CLASS(CFileException)) ? static_cast<CFileException*>(e) : nullptr;
+    if (fileError && !fileError->m_strFileName.IsEmpty() && fileError->m_lOsError > 0) {
+      CString file = fileError->m_strFileName;
+      if (path && file.Right(4).CompareNoCase(".tmp") == 0) file = path;
+      CString text;
+      AfxFormatString2(text, IDP_DESKTOP_FILE_NOT_SAVED, CKivApp::LongPathOf(file),
+                       systemErrorText(static_cast<DWORD>(fileError->m_lOsError)));
+      ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
   } else if (e && e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
              static_cast<CArchiveException*>(e)->m_cause == CArchiveException::badSchema) {
     message = IDP_DESKTOP_OLD_VERSION;
   }
   CString text = loadedString(message);
   // A file that could not be read is copied before anything is saved over
-  // it, or, when no copy can be kept, is not saved over in this run; this
-  // run's close leaves the page files alone.
-  if (!saving && path && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-    archiveLoadFailed = true;
+  // it, or, when no copy can be kept, is not saved over in this run.
+  if (!saving && path && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
     appendSentence(text, keepArchiveAsRead(path));
-  }
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CKivDoc::sweepOrphanImages() {
-  // Only page files that no page stands for go, and nothing is renamed.
-  // After a load that failed or found pages in doubt, and while a copy of
-  // an archive is kept, an unnamed file may be a page of that archive:
-  // then only the files this run made go.
-  CKivApp* app = KivApp();
-  const bool onlyThisRun = archiveLoadFailed || pagesInDoubt || archiveKept || DesktopBackupExists();
-  const CPageFileClaims claims = LivePageClaims();
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(app->desktopFolder + "\\img*.xxx", &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !CKivApp::IsPageFileName(found.cFileName)) continue;
-    const CString file = app->desktopFolder + "\\" + found.cFileName;
-    if (onlyThisRun && !app->MadeImageFileThisRun(file)) continue;
-    if (!claims.StandsFor(file)) ::DeleteFileA(file);
-  } while (::FindNextFileA(search, &found));
-  ::FindClose(search);
 }
 
 BOOL CKivDoc::SaveModified() {
@@ -1008,8 +996,9 @@ BOOL CKivDoc::SaveModified() {
   // A desktop that could not be saved keeps the program open (message 219
   // was shown): closing now would lose what only memory holds.
   if (!EmptyRecycleBin()) return FALSE;
+  // Page files go only with their pages (the bin above, or a scan this run
+  // discards): a file that no page names may still be the user's scan.
   KivApp()->ClearTempFolder();
-  sweepOrphanImages();
   return CDocument::SaveModified();
 }
 

@@ -191,16 +191,15 @@ class CKivDoc : public CDocument {
   CString keepArchiveAsRead(const char* archive);
   void checkLoadedPages(const char* archive);
   int pagesOnDesktopAndInBin() const;
+  // The message that refuses a loaded image as a page (too small, too many
+  // images), or 0.
+  UINT loadedImageRefusal(int handle, int pagesAdded);
   void readStackList(CArchive& ar, CObList& list);
-  void sweepOrphanImages();
   // A load that failed, or that found pages in doubt (a page file of the
   // program's own missing, a path taken for somebody else's file, two
   // pages naming one page file), keeps the archive as it was read in a
-  // copy before it is overwritten; while such a copy exists the close
-  // sweeps only this run's files.
-  bool archiveLoadFailed = false;
-  bool pagesInDoubt = false;
-  // No copy could be kept: the archive is not overwritten in this run.
+  // copy before it is overwritten. No copy could be kept: the archive is
+  // not overwritten in this run.
   bool archiveKept = false;
 };
 

@@ -118,6 +118,15 @@ BOOL putLargeScan(const char* file, const char* chosen) {
 }  // namespace
 
 void CKivDoc::OnNewScan() {
+  // A session that a failed start left open (its source refused to close)
+  // is closed first; the scan goes on once it is.
+  if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
+    CloseTwainSession();
+    if (IsTwainSessionOpen()) {
+      ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SCAN, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   // A scan asked for while one runs leaves the running one's state alone;
   // the user is shown the scanner dialog that waits for them.
   if (IsTwainSessionOpen()) {
@@ -214,8 +223,22 @@ void CKivDoc::OnSelectSource() {
 void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   int reduced = 0;
   const int handle = LoadImageFile(file, &reduced, 0, FALSE);
-  if (!CheckLoadedImage(handle, 0)) {
-    ::DeleteFileA(file);
+  if (handle < 0) {
+    // A finished scan that cannot be loaded (damaged, too large for
+    // memory) is not thrown away: its file stays, named to the user.
+    CString text;
+    AfxFormatString1(text, IDP_SCAN_NOT_LOADED, CKivApp::LongPathOf(file));
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (const UINT refusal = loadedImageRefusal(handle, 0)) {
+    // A scan the desktop cannot take as a page is still the user's: its
+    // file stays, named to the user.
+    IMG_delete_image(handle);
+    CString text;
+    AfxFormatString1(text, refusal == IDP_IMAGE_TOO_SMALL ? IDP_SCAN_TOO_SMALL_KEPT : IDP_SCAN_TOO_MANY_KEPT,
+                     CKivApp::LongPathOf(file));
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   CString title, path = file;
@@ -231,44 +254,56 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   } else {
     CScanLargeImageDlg dialog;
     dialog.choice = 0;
-    if (dialog.DoModal() != IDOK) {
-      IMG_delete_image(handle);
-      ::DeleteFileA(file);
-      return;
-    }
-    if (dialog.choice == 0) {
-      CString chosen;
-      // A file that cannot be written (held by another program, read-only,
-      // a full disk) is named with the reason, and the user chooses again:
-      // the scan goes only when the user cancels.
-      while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
-        const CString reason = systemErrorText(::GetLastError());
-        CString text;
-        AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
-        ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
-      }
-      if (chosen.IsEmpty()) {
+    // A reduced copy that cannot be saved brings the choices back.
+    for (bool decided = false; !decided;) {
+      if (dialog.DoModal() != IDOK) {
         IMG_delete_image(handle);
         ::DeleteFileA(file);
         return;
       }
-      path = chosen;
-      title = chosen.Mid(chosen.ReverseFind('\\') + 1);
-      linked = readOnly = large = 1;
-      normal = false;
-    } else {
-      CWaitCursor wait;
-      // The reduced copy takes a page name of its own: another program may
-      // hold the scan file, but none holds a file not yet made.
-      char reducedPath[MAX_PATH];
-      const int saved = saveNewPageFile(handle, file, reducedPath);
-      ::DeleteFileA(file);
-      if (saved < 0) {
-        IMG_delete_image(handle);
-        ShowMessageBox(saved == -9 ? IDP_DISK_FULL : IDP_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        return;
+      decided = true;
+      if (dialog.choice == 0) {
+        CString chosen;
+        // A file that cannot be written (held by another program, read-only,
+        // a full disk) is named with the reason, and the user chooses again:
+        // the scan goes only when the user cancels.
+        while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
+          const CString reason = systemErrorText(::GetLastError());
+          CString text;
+          AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
+          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        if (chosen.IsEmpty()) {
+          IMG_delete_image(handle);
+          ::DeleteFileA(file);
+          return;
+        }
+        path = chosen;
+        title = chosen.Mid(chosen.ReverseFind('\\') + 1);
+        linked = readOnly = large = 1;
+        normal = false;
+      } else {
+        // The reduced copy takes a page name of its own: another program may
+        // hold the scan file, but none holds a file not yet made. The scan
+        // goes only once its copy is saved.
+        char reducedPath[MAX_PATH] = "";
+        int saved = 0;
+        {
+          CWaitCursor wait;
+          saved = saveNewPageFile(handle, file, reducedPath);
+        }
+        if (saved < 0) {
+          const CString reason = systemErrorText(saved == -9 ? ERROR_DISK_FULL : ::GetLastError());
+          CString text;
+          const char* where = reducedPath[0] ? reducedPath : static_cast<const char*>(KivApp()->desktopFolder);
+          AfxFormatString2(text, IDP_REDUCED_SCAN_NOT_SAVED, CKivApp::LongPathOf(where), reason);
+          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+          decided = false;
+          continue;
+        }
+        ::DeleteFileA(file);
+        path = reducedPath;
       }
-      path = reducedPath;
     }
   }
   if (normal) {

@@ -215,9 +215,19 @@ void CMainFrame::OnClose() {
   // message the source dispatches while it waits) would take the document
   // away under the session: whatever ends the session closes the window
   // again once it has ended.
-  if (IsTwainSessionOpen()) {
+  if (IsTwainSessionOpen() && !TheTwainSession().leftOpen) {
     TheTwainSession().closeWanted = true;
     return;
+  }
+  // A session that a failed start left open (its source refused to close)
+  // has no command to end it: the close is tried again here.
+  if (IsTwainSessionOpen()) {
+    TheTwainSession().closeWanted = false;
+    CloseTwainSession();
+    if (IsTwainSessionOpen()) {
+      ShowMessageBox(IDP_SCANNER_NOT_CLOSED, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
   }
   CWaitCursor wait;
   saveBarState();

@@ -1,6 +1,6 @@
-// Which page stands for a file: the one answer that the close's sweep, the
-// emptying of the recycle bin and the choice of a new page file name all
-// take, so that none of them deletes or hands out a file a page opens.
+// Which page stands for a file: the one answer that the emptying of the
+// recycle bin and the choice of a new page file name both take, so that
+// neither deletes or hands out a file a page opens.
 #pragma once
 #include <vector>
 

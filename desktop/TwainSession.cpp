@@ -104,7 +104,26 @@ void fillApplicationIdentity() {
 // Closes what the failed step left open and passes its number on.
 int failAt(int step) {
   CloseTwainSession();
+  TheTwainSession().leftOpen = IsTwainSessionOpen() != FALSE;
   return step;
+}
+
+// A page the source finished becomes a page of the desktop, even when the
+// session ends under the transfer; with no document to take it, its file
+// stays and the user is told where.
+void keepFinishedPage() {
+  TwainSession& s = TheTwainSession();
+  char file[MAX_PATH];
+  std::strcpy(file, s.fileTransfer.FileName);
+  s.preparedFile[0] = '\0';
+  if (CKivDoc* doc = KivApp()->GetActiveDoc()) {
+    doc->AddScannedImage(file, s.firstImageDone);
+  } else {
+    CString text;
+    AfxFormatString1(text, IDP_SCAN_KEPT_IN_FILE, CKivApp::LongPathOf(file));
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+  s.firstImageDone = 1;
 }
 
 }  // namespace
@@ -199,13 +218,16 @@ void CloseTwainSession() {
   s.state = 1;
   s.scanStack = nullptr;
   s.closeDeferred = false;
+  s.leftOpen = false;
   // A file made for a transfer that never came is nobody's page.
   dropPreparedFile();
 }
 
 void CarryOutWaitingClose() {
   TwainSession& s = TheTwainSession();
-  if (!s.closeWanted || s.state > 1) return;
+  // A session that a refused close left open is closed again by the
+  // window's close, which tells the user when it still cannot be.
+  if (!s.closeWanted || (s.state > 1 && !s.leftOpen)) return;
   s.closeWanted = false;
   if (s.parent && ::IsWindow(s.parent)) ::PostMessageA(s.parent, WM_CLOSE, 0, 0);
 }
@@ -220,19 +242,15 @@ int ProcessTwainEvent(MSG* message) {
     s.state = 6;
     for (;;) {
       const TW_UINT16 transfer = sourceCall(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-      if (s.state != 6 || s.closeDeferred) return kTwainEndedEarly;
+      if (s.state != 6 || s.closeDeferred) {
+        // The session ends, but a page the source finished is the user's.
+        if (transfer == TWRC_XFERDONE) keepFinishedPage();
+        return kTwainEndedEarly;
+      }
       TW_PENDINGXFERS pending{0, 0};
       sourceCall(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
       if (transfer == TWRC_XFERDONE) {
-        char file[MAX_PATH];
-        std::strcpy(file, s.fileTransfer.FileName);
-        s.preparedFile[0] = '\0';
-        if (CKivDoc* doc = KivApp()->GetActiveDoc()) {
-          doc->AddScannedImage(file, s.firstImageDone);
-        } else {
-          ::DeleteFileA(file);
-        }
-        s.firstImageDone = 1;
+        keepFinishedPage();
         // The page's questions may have let the session end meanwhile.
         if (s.state != 6) return kTwainEndedEarly;
         if (pending.Count != 0) {

@@ -50,6 +50,9 @@ struct TwainSession {
   // and is closed then.
   int callsRunning = 0;
   bool closeDeferred = false;
+  // A failed start whose source refused its close: no command is left to
+  // close the session, so the main window's next close tries again.
+  bool leftOpen = false;
 };
 
 TwainSession& TheTwainSession();

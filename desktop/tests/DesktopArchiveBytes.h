@@ -14,7 +14,14 @@ inline void append(Bytes& bytes, std::initializer_list<unsigned> values) {
 }
 
 inline void appendString(Bytes& bytes, const std::string& text) {
-  bytes.push_back(static_cast<unsigned char>(text.size()));
+  // Below 255 characters one length byte; up to 0xFFFD, 0xFF and a WORD.
+  if (text.size() < 255) {
+    bytes.push_back(static_cast<unsigned char>(text.size()));
+  } else {
+    bytes.push_back(0xFF);
+    bytes.push_back(static_cast<unsigned char>(text.size()));
+    bytes.push_back(static_cast<unsigned char>(text.size() >> 8));
+  }
   bytes.insert(bytes.end(), text.begin(), text.end());
 }
 

@@ -56,8 +56,7 @@ class DesktopDoc : public KivAppTest {
   // What a load says of the copy it kept of the archive as it was read.
   std::string keptAs(const char* copyName) const {
     return " The desktop file is kept as it was read in " + longPathOf(std::string(app.desktopFolder)) + "\\" +
-           copyName + ". While a copy like this is in the Desktop folder, page files there that no image names are "
-           "not deleted.";
+           copyName + ".";
   }
 
   CImageGroup* stack(const char* title, int pages = 1) {
@@ -282,17 +281,22 @@ TEST_F(DesktopDoc, UnreadableArchivesOpenEmptyAndKeepTheirPages) {
   }
 }
 
-TEST_F(DesktopDoc, CloseSweepsOnlyFilesNoPageNames) {
+// Page files go with their pages only: the close keeps every file, named
+// or not, and a new page name skips a file that no page names.
+TEST_F(DesktopDoc, CloseDeletesNoPageFile) {
   writeImage(folder.file("NAME.BMP"), 20, 20, IMAGE_FORMAT_BMP);
   ASSERT_TRUE(doc->ImportImageFile(folder.file("NAME.BMP").c_str(), "NAME.BMP", 0));
   const std::string desktop = std::string(app.desktopFolder);
-  TempFolder::writeFile(desktop + "\\img00099.xxx", {1});
+  TempFolder::writeFile(desktop + "\\img00002.xxx", {1});
   TempFolder::writeFile(desktop + "\\linked.xxx", {1});
   doc->desktop.AddTail(new CImageGroup("L", new CImage("L", (desktop + "\\linked.xxx").c_str(), 1, 1, 0, kNoImage), 0));
   ASSERT_TRUE(doc->SaveModified());
-  EXPECT_FALSE(TempFolder::exists(desktop + "\\img00099.xxx"));
+  EXPECT_EQ(TempFolder::readFile(desktop + "\\img00002.xxx"), (Bytes{1}));
   EXPECT_TRUE(TempFolder::exists(desktop + "\\linked.xxx"));
   EXPECT_TRUE(TempFolder::exists(desktop + "\\img00001.xxx"));
+  char next[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(next));
+  EXPECT_EQ(std::string(next), desktop + "\\img00003.xxx");
 }
 
 TEST_F(DesktopDoc, ThousandPagesStopAnImportAtTheFirstPageTooMany) {
@@ -378,7 +382,9 @@ TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
   doc->EmptyRecycleBin();
   DeleteFileA(settings.c_str());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Could not save the desktop.");
+  EXPECT_EQ(boxes[0], "Could not save the desktop: the file " + longPathOf(page) +
+                         " could not be written (Disk full). Close the program that uses the file or make room on the "
+                         "disk, then try again.");
   EXPECT_EQ(archive(), before);
   EXPECT_EQ(TempFolder::readFile(page), pageBefore);
   // Saved again, the turned page reaches its file.
@@ -1129,10 +1135,10 @@ TEST_F(DesktopSafety, DamagedArchiveKeepsItsPageFilesOverTwoStarts) {
   importPage("NAME.BMP");
   const std::string page = desktopFile("img00001.xxx");
   const Bytes pageBytes = TempFolder::readFile(page);
-  // A file of an earlier run that no archive names.
+  // A file of an earlier run that no archive names: it stays.
   TempFolder::writeFile(desktopFile("img00099.xxx"), {1});
   ASSERT_TRUE(doc->SaveModified());
-  EXPECT_FALSE(TempFolder::exists(desktopFile("img00099.xxx")));
+  EXPECT_TRUE(TempFolder::exists(desktopFile("img00099.xxx")));
   doc.reset();
   Bytes damaged = archive();
   damaged.resize(damaged.size() / 2);
@@ -1143,20 +1149,20 @@ TEST_F(DesktopSafety, DamagedArchiveKeepsItsPageFilesOverTwoStarts) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"Could not load the desktop. An empty desktop will be opened." +
                                              keptAs("_DESKTOP.BAK")}));
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
-  // The second start reads the empty desktop; the backup keeps the sweep
-  // to this run's own files.
+  // The second start reads the empty desktop; no page file goes.
   boxes.clear();
   EXPECT_TRUE(run(true));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(TempFolder::readFile(page), pageBytes);
-  // A page made and dropped in that run goes all the same.
+  // A page made and removed in that run goes with the emptied bin.
   doc.reset();
   doc = std::make_unique<CKivDoc>();
   ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
-  importPage("OTHER.BMP");
-  const std::string other = std::string(static_cast<CImageGroup*>(doc->desktop.GetTail())->GetFirstPage()->path);
+  CImageGroup* made = importPage("OTHER.BMP");
+  const std::string other = std::string(made->GetFirstPage()->path);
   EXPECT_NE(other, page);
-  delete doc->desktop.RemoveTail();
+  doc->SelectOnly(made);
+  doc->DoRemove();
   ASSERT_TRUE(doc->SaveModified());
   EXPECT_FALSE(TempFolder::exists(other));
   EXPECT_EQ(TempFolder::readFile(page), pageBytes);
@@ -1165,11 +1171,12 @@ TEST_F(DesktopSafety, DamagedArchiveKeepsItsPageFilesOverTwoStarts) {
   EXPECT_TRUE(run(false));
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), damaged);
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.B01")), (Bytes{1, 0}));
-  // Once the user removed the backups, unnamed page files are swept again.
+  // Once the user removed the backups, the unnamed page files still stay.
   DeleteFileA(desktopFile("_DESKTOP.BAK").c_str());
   DeleteFileA(desktopFile("_DESKTOP.B01").c_str());
   EXPECT_TRUE(run(true));
-  EXPECT_FALSE(TempFolder::exists(page));
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
+  EXPECT_TRUE(TempFolder::exists(desktopFile("img00099.xxx")));
 }
 
 TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
@@ -1185,10 +1192,7 @@ TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
   ASSERT_NE(at, mutated.end());
   at[7] ^= 1;
   TempFolder::writeFile(std::string(app.archivePath), mutated);
-  const std::string kept[] = {
-      keptAs("_DESKTOP.BAK"),
-      " While copies of the desktop file (_DESKTOP.BAK, _DESKTOP.B01 and on) are in the Desktop folder, page files "
-      "there that no image names are not deleted."};
+  const std::string kept[] = {keptAs("_DESKTOP.BAK"), ""};
   for (int start = 0; start < 2; ++start) {
     boxes.clear();
     EXPECT_TRUE(run(true));
@@ -1199,6 +1203,43 @@ TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
   }
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), mutated);
   EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B01")));
+}
+
+// One flipped bit turns a page's path into one that names no page file; a
+// finished scan that no page names lies beside it. Neither file goes, at
+// the first close nor once the user moved the archive's copies away.
+TEST_F(DesktopSafety, DamagedPagePathCostsNoPageFileWhenTheCopiesAreMovedAway) {
+  importPage("ONE.BMP");
+  const std::string page = desktopFile("img00001.xxx"), scan = desktopFile("img00042.xxx");
+  const Bytes pageBytes = TempFolder::readFile(page);
+  ASSERT_TRUE(doc->SaveModified());
+  doc.reset();
+  writeImage(scan, 20, 20, IMAGE_FORMAT_BMP);
+  const Bytes scanBytes = TempFolder::readFile(scan);
+  Bytes mutated = archive();
+  const std::string name = "img00001.xxx";
+  auto at = std::search(mutated.begin(), mutated.end(), name.begin(), name.end());
+  ASSERT_NE(at, mutated.end());
+  at[11] ^= 1;  // img00001.xxy
+  TempFolder::writeFile(std::string(app.archivePath), mutated);
+  boxes.clear();
+  EXPECT_TRUE(run(true));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("The file of 1 image of the desktop was not found.", 0), 0u) << boxes[0];
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), mutated);
+  // As the copy's message tells: the copies go out of the Desktop folder.
+  const std::string away = folder.file("Copies");
+  CreateDirectoryA(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileA(desktopFile("_DESKTOP.BAK").c_str(), (away + "\\_DESKTOP.BAK").c_str()));
+  boxes.clear();
+  EXPECT_TRUE(run(true));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The file of 1 image of the desktop was not found."}));
+  EXPECT_EQ(TempFolder::readFile(page), pageBytes);
+  EXPECT_EQ(TempFolder::readFile(scan), scanBytes);
+  // A new page takes neither name.
+  char next[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(next));
+  EXPECT_EQ(std::string(next), desktopFile("img00002.xxx"));
 }
 
 TEST_F(DesktopSafety, ArchivePathsOutsideTheProgramsFoldersAreNeverTheirs) {
@@ -1285,7 +1326,10 @@ TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
   boxes.clear();
   EXPECT_FALSE(doc->SaveModified());
   EXPECT_EQ(boxes, (std::vector<std::string>{"There are deleted images in the recycle bin.\nDiscard them and exit?",
-                                             "Could not save the desktop."}));
+                                             "Could not save the desktop: the file " +
+                                                 longPathOf(std::string(turned->GetFirstPage()->path)) +
+                                                 " could not be written (Disk full). Close the program that uses the "
+                                                 "file or make room on the disk, then try again."}));
   EXPECT_EQ(archive(), before);
   EXPECT_TRUE(TempFolder::exists(removedFile));
   EXPECT_EQ(doc->recycleBin.GetCount(), 1);
@@ -1293,6 +1337,34 @@ TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
   EXPECT_TRUE(doc->SaveModified());
   EXPECT_FALSE(TempFolder::exists(removedFile));
   EXPECT_TRUE(doc->recycleBin.IsEmpty());
+}
+
+// Another program holds a turned page's file: the close says which file
+// could not be written and why, and keeps the program open; once the file
+// is free the next close saves.
+TEST_F(DesktopSafety, HeldPageFileIsNamedWhenTheDesktopCannotBeSaved) {
+  CImageGroup* turned = importPage("ONE.BMP");
+  const std::string page = std::string(turned->GetFirstPage()->path);
+  const Bytes before = archive(), pageBefore = TempFolder::readFile(page);
+  ASSERT_TRUE(turned->RotateRight());
+  HANDLE viewer = CreateFileA(page.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  boxes.clear();
+  EXPECT_FALSE(doc->SaveModified());
+  CloseHandle(viewer);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string start = "Could not save the desktop: the file " + longPathOf(page) + " could not be written (";
+  const std::string end = "). Close the program that uses the file or make room on the disk, then try again.";
+  EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
+  ASSERT_GT(boxes[0].size(), start.size() + end.size()) << boxes[0];
+  EXPECT_EQ(boxes[0].substr(boxes[0].size() - end.size()), end);
+  EXPECT_EQ(archive(), before);
+  EXPECT_EQ(TempFolder::readFile(page), pageBefore);
+  boxes.clear();
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(TempFolder::readFile(page), pageBefore);
 }
 
 TEST_F(DesktopSafety, DamagedArchiveThatCannotBeBackedUpIsNotOverwritten) {

@@ -274,8 +274,7 @@ TEST_F(KivProgram, DamagedArchiveKeepsItsPageFileOverTwoStarts) {
     char desktop[MAX_PATH] = "";
     GetLongPathNameA(folder.file("Desktop").c_str(), desktop, MAX_PATH);
     EXPECT_EQ(answerBox(kiv), "Could not load the desktop. An empty desktop will be opened. The desktop file is kept "
-                              "as it was read in " + std::string(desktop) + "\\_DESKTOP.BAK. While a copy like this "
-                              "is in the Desktop folder, page files there that no image names are not deleted.");
+                              "as it was read in " + std::string(desktop) + "\\_DESKTOP.BAK.");
     HWND window = mainWindow(kiv);
     ASSERT_NE(window, nullptr);
     close(kiv, window);

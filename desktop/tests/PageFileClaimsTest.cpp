@@ -1,6 +1,6 @@
 // Which page stands for a page file of the Desktop folder: the files the
-// bin's emptying and the close's sweep must keep, the names a new page must
-// not take, and what a linked file that is gone may cost.
+// bin's emptying must keep, the names a new page must not take, and what a
+// linked file that is gone may cost. The close deletes no page file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,19 +84,29 @@ class PageFileRule : public KivAppTest {
 
 TEST_F(PageFileRule, FilesAPageStandsForOutliveTheBinAndTheClose) {
   // How the desktop's page reaches the page file.
-  enum Reach { kHardLink, kSymbolicLink, kShortNameInAFolderGone, kSameName };
+  enum Reach {
+    kHardLink,
+    kSymbolicLink,
+    kShortNameInAFolderGone,
+    kSameName,
+    kTrailingBackslash,
+    kLongPath,
+    kDataStream,
+  };
   const struct Case {
     const char* what;
     Reach reach;
     bool binNamesTheFile;  // a stack in the bin names the page file as well
-    bool leftoverGoes;     // the close removes the page files no page stands for
   } cases[] = {
-      {"hard link of another name, and the bin's page", kHardLink, true, true},
-      {"symbolic link of another name, and the bin's page", kSymbolicLink, true, true},
-      {"hard link of another name", kHardLink, false, true},
-      {"symbolic link of another name", kSymbolicLink, false, true},
-      {"8.3 alias in a folder that is gone", kShortNameInAFolderGone, false, true},
-      {"two pages naming one file, one of them in the bin", kSameName, true, false},
+      {"hard link of another name, and the bin's page", kHardLink, true},
+      {"symbolic link of another name, and the bin's page", kSymbolicLink, true},
+      {"hard link of another name", kHardLink, false},
+      {"symbolic link of another name", kSymbolicLink, false},
+      {"8.3 alias in a folder that is gone", kShortNameInAFolderGone, false},
+      {"two pages naming one file, one of them in the bin", kSameName, true},
+      {"the path with a trailing backslash, and the bin's page", kTrailingBackslash, true},
+      {"a path of MAX_PATH characters or more, and the bin's page", kLongPath, true},
+      {"the path ending in ::$DATA, and the bin's page", kDataStream, true},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -124,6 +134,21 @@ TEST_F(PageFileRule, FilesAPageStandsForOutliveTheBinAndTheClose) {
         pagePath = pageFile;
         linked = 0;
         break;
+      case kTrailingBackslash:
+        pagePath = pageFile + "\\";
+        linked = 0;
+        break;
+      case kLongPath:
+        // The same file, spelled through enough "." folders.
+        pagePath = std::string(app.desktopFolder);
+        while (pagePath.size() < MAX_PATH) pagePath += "\\.";
+        pagePath += "\\img00002.xxx";
+        linked = 0;
+        break;
+      case kDataStream:
+        pagePath = pageFile + "::$DATA";
+        linked = 0;
+        break;
     }
     std::vector<Bytes> bin;
     if (c.binNamesTheFile) bin.push_back(stackWith(pageFile, 0));
@@ -134,7 +159,8 @@ TEST_F(PageFileRule, FilesAPageStandsForOutliveTheBinAndTheClose) {
     EXPECT_EQ(TempFolder::readFile(pageFile), pageBytes) << c.what << ": emptying the bin";
     ASSERT_TRUE(doc->SaveModified()) << c.what;
     EXPECT_EQ(TempFolder::readFile(pageFile), pageBytes) << c.what << ": the close";
-    EXPECT_EQ(TempFolder::exists(leftover), !c.leftoverGoes) << c.what;
+    // A file no page names may be a scan of the user's: it stays.
+    EXPECT_TRUE(TempFolder::exists(leftover)) << c.what;
     doc.reset();
   }
 }
@@ -149,7 +175,7 @@ TEST_F(PageFileRule, NewPageNamesSkipNamesHeldByPagesWhoseFolderIsGone) {
   EXPECT_EQ(std::string(path), desktopFile("img00002.xxx"));
 }
 
-TEST_F(PageFileRule, MissingLinkedFileIsReportedWithoutPuttingThePageFilesInDoubt) {
+TEST_F(PageFileRule, MissingLinkedFileIsOnlyReported) {
   const std::string own = desktopFile("img00001.xxx"), leftover = desktopFile("img00099.xxx");
   const std::string picture = folder.file("Removed drive\\picture.bmp");
   TempFolder::writeFile(own, {1});
@@ -159,7 +185,7 @@ TEST_F(PageFileRule, MissingLinkedFileIsReportedWithoutPuttingThePageFilesInDoub
   ASSERT_TRUE(doc->SaveModified());
   EXPECT_EQ(boxes, (std::vector<std::string>{"The file of 1 image of the desktop was not found."}));
   EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.BAK")));
-  EXPECT_FALSE(TempFolder::exists(leftover));
+  EXPECT_TRUE(TempFolder::exists(leftover));
   EXPECT_TRUE(TempFolder::exists(own));
 
   // The drive is back: nothing to say.

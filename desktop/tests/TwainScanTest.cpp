@@ -16,6 +16,7 @@
 #include "FileDialog.h"
 #include "FileIndexer.h"
 #include "FlushLog.h"
+#include "ImportPatch.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -480,6 +481,302 @@ TEST_F(DesktopScan, SessionClosedWhileTheSourceWaitsIsClosedOnceItsCallReturned)
 }
 
 // The user at the source manager's list: reads it and cancels.
+// A source manager of the test's own in the session's place: each call is
+// recorded with how deep it runs inside another, and answered by `answer`.
+struct FakeManager {
+  std::function<TW_UINT16(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)> answer;
+  std::vector<std::pair<TW_UINT16, TW_UINT16>> calls;
+  int depth = 0, deepest = 0;
+
+  static FakeManager*& current() {
+    static FakeManager* manager = nullptr;
+    return manager;
+  }
+  static TW_UINT16 TW_CALLINGSTYLE entry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg,
+                                         TW_MEMREF data) {
+    FakeManager* m = current();
+    // The fixture's own close after the test may come once it is gone.
+    if (!m) return TWRC_SUCCESS;
+    m->calls.push_back({dat, msg});
+    m->deepest = std::max(m->deepest, ++m->depth);
+    const TW_UINT16 rc = m->answer ? m->answer(dat, msg, data) : TWRC_SUCCESS;
+    --m->depth;
+    return rc;
+  }
+  static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name) {
+    if (HIWORD(name) && std::strcmp(name, "DSM_Entry") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(entry));
+    return realGetProcAddress()(module, name);
+  }
+  using GetProcAddressProc = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+  static GetProcAddressProc& realGetProcAddress() {
+    static GetProcAddressProc real = nullptr;
+    return real;
+  }
+  FakeManager() { current() = this; }
+  ~FakeManager() { current() = nullptr; }
+};
+
+// The document goes away (here: the session is closed) while the source
+// transfers a page that it then finishes: nothing is called into the
+// source under its own call, and the finished page becomes a page of the
+// desktop before the session goes; with no desktop left to take it, its
+// file stays and the user is told where.
+TEST_F(DesktopScan, CloseUnderATransferWaitsForItAndKeepsTheFinishedPage) {
+  const struct {
+    const char* what;
+    bool document;
+  } cases[] = {{"with the desktop", true}, {"without a desktop", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeManager manager;
+    TwainSession& s = TheTwainSession();
+    int stateUnderTheCall = 0;
+    manager.answer = [&](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
+      if (dat == DAT_EVENT) {
+        static_cast<TW_EVENT*>(data)->TWMessage = MSG_XFERREADY;
+        return TWRC_DSEVENT;
+      }
+      if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) {
+        writeImage(s.fileTransfer.FileName, 20, 20, IMAGE_FORMAT_BMP);
+        CloseTwainSession();
+        stateUnderTheCall = s.state;
+        return TWRC_XFERDONE;
+      }
+      return TWRC_SUCCESS;
+    };
+    char file[MAX_PATH] = "";
+    ASSERT_TRUE(app.MakeImageFileName(file));
+    TempFolder::writeFile(file, std::vector<unsigned char>());
+    const std::vector<std::string> filesBefore = pageFiles(desktopFolder());
+    s.entry = FakeManager::entry;
+    s.parent = frame->m_hWnd;
+    s.state = 5;
+    std::strcpy(s.fileTransfer.FileName, file);
+    std::strcpy(s.preparedFile, file);
+    if (!c.document) app.m_pMainWnd = nullptr;
+    boxes.clear();
+    MSG message = {};
+    EXPECT_EQ(ProcessTwainEvent(&message), kTwainEndedEarly);
+    app.m_pMainWnd = frame;
+    EXPECT_EQ(manager.deepest, 1);
+    EXPECT_EQ(stateUnderTheCall, 6);
+    EXPECT_TRUE(s.closeDeferred);
+    if (c.document) {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+      EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), std::string(file));
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::string>{"The scan finished after the scanner was closed. It is kept in the "
+                                                "file " + std::string(CKivApp::LongPathOf(file)) + "."});
+      EXPECT_EQ(doc->desktop.GetCount(), 1);
+    }
+    // The scan's loop closes the session once the call has returned.
+    manager.calls.clear();
+    CloseTwainSession();
+    EXPECT_EQ(s.state, 1);
+    EXPECT_EQ(manager.calls, (std::vector<std::pair<TW_UINT16, TW_UINT16>>{{DAT_PENDINGXFERS, MSG_RESET},
+                                                                            {DAT_USERINTERFACE, MSG_DISABLEDS},
+                                                                            {DAT_IDENTITY, MSG_CLOSEDS},
+                                                                            {DAT_PARENT, MSG_CLOSEDSM}}));
+    EXPECT_EQ(pageFiles(desktopFolder()), filesBefore);
+    EXPECT_EQ(lookAt(file).width, 20);
+  }
+}
+
+// A source manager of the test's own whose source opens with file
+// transfers and, while `enableFails`, fails to enable and so ends the
+// start; while `refuseClose` the source refuses its close. An enabled
+// source asks to close at the first message.
+struct FailingStart : FakeManager {
+  bool refuseClose = true, enableFails = true;
+  std::function<void()> whileEnabling;
+  void* previous = nullptr;
+  FailingStart() {
+    answer = [this](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
+      if (dat == DAT_CAPABILITY && msg == MSG_GET) {
+        auto* capability = static_cast<TW_CAPABILITY*>(data);
+        capability->hContainer = GlobalAlloc(GHND, 6);
+        static_cast<BYTE*>(GlobalLock(capability->hContainer))[2] = 1;
+        GlobalUnlock(capability->hContainer);
+        return TWRC_SUCCESS;
+      }
+      if (dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) {
+        if (whileEnabling) whileEnabling();
+        return enableFails ? TWRC_FAILURE : TWRC_SUCCESS;
+      }
+      if (dat == DAT_EVENT) {
+        static_cast<TW_EVENT*>(data)->TWMessage = MSG_CLOSEDSREQ;
+        return TWRC_DSEVENT;
+      }
+      if (dat == DAT_IDENTITY && msg == MSG_CLOSEDS && refuseClose) return TWRC_FAILURE;
+      return TWRC_SUCCESS;
+    };
+    patchImport("GetProcAddress", reinterpret_cast<void*>(FakeManager::getProcAddress), &previous);
+    FakeManager::realGetProcAddress() = reinterpret_cast<FakeManager::GetProcAddressProc>(previous);
+  }
+  ~FailingStart() {
+    void* fake = nullptr;
+    patchImport("GetProcAddress", previous, &fake);
+  }
+  int count(TW_UINT16 dat, TW_UINT16 msg) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), std::make_pair(dat, msg)));
+  }
+};
+
+// A source that fails to start and then refuses its close leaves the
+// session open with no command to end it: each close of the main window
+// tries again, tells the user while the source still refuses, and closes
+// the program once it gave way.
+TEST_F(DesktopScan, SourceThatRefusedItsCloseIsClosedByTheNextCloseOfTheMainWindow) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+  EXPECT_EQ(TheTwainSession().state, 4);
+  HWND main = frame->m_hWnd;
+  boxes.clear();
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so the program cannot end yet. Close the "
+                                            "windows and messages of the scanner, then close the program again."});
+  ASSERT_TRUE(IsWindow(main));
+  EXPECT_EQ(TheTwainSession().state, 4);
+  manager.refuseClose = false;
+  boxes.clear();
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_FALSE(IsWindow(main));
+  if (!IsWindow(main)) {
+    frame = nullptr;
+    app.m_pMainWnd = nullptr;
+  }
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// New Scan after such a start closes the session first: while the source
+// still refuses, the user is told why no scan starts; once it gave way,
+// the new scan opens the source again and runs.
+TEST_F(DesktopScan, NewScanClosesTheSessionARefusedCloseLeftOpenAndThenScans) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  ASSERT_EQ(TheTwainSession().state, 4);
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so a new scan cannot start yet. Close "
+                                            "the windows and messages of the scanner, then choose New Scan again."});
+  EXPECT_EQ(TheTwainSession().state, 4);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_CLOSEDS), 2);
+  manager.refuseClose = false;
+  manager.enableFails = false;
+  boxes.clear();
+  // The enabled source asks to close at the scan loop's first message.
+  PostMessageA(frame->m_hWnd, WM_NULL, 0, 0);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_OPENDS), 2);
+  EXPECT_EQ(manager.count(DAT_USERINTERFACE, MSG_ENABLEDS), 2);
+  EXPECT_EQ(manager.count(DAT_EVENT, MSG_PROCESSEVENT), 1);
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+}
+
+// The main window closed during a start that then fails and whose source
+// refuses its close: the waiting close is handed back to the window, whose
+// close tries the session again and says why the program cannot end.
+TEST_F(DesktopScan, CloseDuringAStartWhoseSourceRefusedItsCloseIsHandedBackToTheWindow) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  HWND main = frame->m_hWnd;
+  manager.whileEnabling = [main] { SendMessageA(main, WM_CLOSE, 0, 0); };
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not access TWAIN scanner driver."});
+  ASSERT_EQ(TheTwainSession().state, 4);
+  EXPECT_FALSE(TheTwainSession().closeWanted);
+  MSG close;
+  ASSERT_TRUE(PeekMessageA(&close, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  boxes.clear();
+  DispatchMessageA(&close);
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so the program cannot end yet. Close the "
+                                            "windows and messages of the scanner, then close the program again."});
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_EQ(TheTwainSession().state, 4);
+  manager.refuseClose = false;
+}
+
+// A finished scan that cannot be loaded stays in its file, which the
+// message names; one that another program holds open for writing (with
+// full sharing) loads as any other.
+TEST_F(DesktopScan, ScanThatCannotBeLoadedIsKeptAndNamedAndAHeldOneLoads) {
+  char damaged[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(damaged));
+  const std::vector<unsigned char> garbage = {'B', 'M', 1, 2, 3, 4, 5};
+  TempFolder::writeFile(damaged, garbage);
+  boxes.clear();
+  doc->AddScannedImage(damaged, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Could not load the scanned image. The scan is kept in the file " +
+                                            std::string(CKivApp::LongPathOf(damaged)) + "."});
+  EXPECT_EQ(TempFolder::readFile(damaged), garbage);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+
+  char held[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(held));
+  writeImage(held, 20, 20, IMAGE_FORMAT_BMP);
+  HANDLE writer = CreateFileA(held, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  boxes.clear();
+  doc->AddScannedImage(held, 0);
+  CloseHandle(writer);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+  EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), std::string(held));
+  EXPECT_EQ(lookAt(held).width, 20);
+}
+
+// A finished scan that the desktop cannot take as a page stays in its
+// file, which the message names, to be loaded once there is room.
+TEST_F(DesktopScan, ScanTheDesktopCannotTakeIsKeptAndNamed) {
+  const struct {
+    const char* what;
+    int side, pagesThere;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"too small", 7, 0,
+       "The scanned image is too small to be an image of the desktop: it must be at least 8 x 8 pixels. The scan is "
+       "kept in the file ",
+       "."},
+      {"too many images", 20, 1000, "There are too many images on the desktop to add the scan. The scan is kept in the file ",
+       ": delete some images and empty the recycle bin, then load it with Load Image."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CImageGroup* full = nullptr;
+    if (c.pagesThere) {
+      full = new CImageGroup("full", new CImage("full", "C:\\none\\a.xxx", 1, 0, 0, kNoImage), 0);
+      for (int i = 1; i < c.pagesThere; ++i) full->AddPage(new CImage("full", "C:\\none\\a.xxx", 1, 0, 0, kNoImage));
+      doc->desktop.AddTail(full);
+    }
+    char file[MAX_PATH] = "";
+    ASSERT_TRUE(app.MakeImageFileName(file));
+    writeImage(file, c.side, c.side, IMAGE_FORMAT_BMP);
+    const std::vector<unsigned char> scanned = TempFolder::readFile(file);
+    boxes.clear();
+    doc->AddScannedImage(file, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.before + std::string(CKivApp::LongPathOf(file)) + c.after});
+    EXPECT_EQ(TempFolder::readFile(file), scanned);
+    EXPECT_EQ(doc->desktop.GetCount(), full ? 1 : 0);
+    if (full) {
+      doc->desktop.RemoveAll();
+      delete full;
+    }
+  }
+}
+
 struct SourcePicker {
   std::vector<std::string> listed;
   bool seen = false;
@@ -760,6 +1057,51 @@ TEST_F(LargeScan, FailedSaveSaysWhyAndTheNextNameGetsTheScan) {
     EXPECT_EQ(header.biHeight, 100);
     EXPECT_TRUE(pageFiles(desktopFolder()).empty());
   }
+}
+
+// The Desktop folder's disk is full once, as the reduced copy of a large
+// scan is put in place: the message says why, the choices come back with
+// the scan still there, and the next try makes the page.
+int failedPageMoves = 0;
+using MoveFileExProc = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+MoveFileExProc realMoveFileEx = nullptr;
+BOOL WINAPI moveFailingOnce(LPCSTR from, LPCSTR to, DWORD flags) {
+  const std::string target = to ? to : "";
+  if (failedPageMoves == 0 && target.size() > 4 && target.substr(target.size() - 4) == ".xxx") {
+    ++failedPageMoves;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  return realMoveFileEx(from, to, flags);
+}
+
+TEST_F(LargeScan, FailedReducedCopyKeepsTheScanAndOffersTheChoicesAgain) {
+  failedPageMoves = 0;
+  void* previous = nullptr;
+  patchImport("MoveFileExA", reinterpret_cast<void*>(moveFailingOnce), &previous);
+  ASSERT_NE(previous, nullptr);
+  realMoveFileEx = reinterpret_cast<MoveFileExProc>(previous);
+  boxes.clear();
+  const BOOL completed = scan(1);
+  void* patched = nullptr;
+  patchImport("MoveFileExA", previous, &patched);
+  EXPECT_EQ(failedPageMoves, 1);
+  EXPECT_TRUE(completed);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string start = "Could not save the reduced copy of the scan as " + desktopFolder() + "\\img00002.xxx (";
+  const std::string end = "). Make room on the disk or close the program that uses the Desktop folder, then choose "
+                          "again. Cancel discards the scan.";
+  EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
+  ASSERT_GT(boxes[0].size(), start.size() + end.size()) << boxes[0];
+  EXPECT_EQ(boxes[0].substr(boxes[0].size() - end.size()), end);
+  screenshotOfBox(boxes[0], "kiv-reduced-scan-not-saved.bmp");
+  ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
+  CImage* page = lastStack()->GetFirstPage();
+  EXPECT_EQ(page->large, 0);
+  EXPECT_EQ(lookAt(std::string(page->path)).width, 100);
+  // The scan's own file went once its copy was saved.
+  EXPECT_EQ(pageFiles(desktopFolder()), std::vector<std::string>{std::string(page->path)});
+  EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
 }
 
 // Another program opens each new file at once with full sharing (a virus

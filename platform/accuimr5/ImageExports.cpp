@@ -68,7 +68,9 @@ int readWhole(HANDLE file, std::vector<uint8_t>& bytes) {
 
 int readPath(const char* path, std::vector<uint8_t>& bytes) {
   if (!path || !*path) return kNoFile;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Readers and writers of other programs keep the file open meanwhile.
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kNoFile;
   const int result = readWhole(file, bytes);
   CloseHandle(file);
