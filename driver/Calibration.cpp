@@ -58,10 +58,10 @@ std::vector<uint32_t> ScannerController::measureLines(uint16_t steps, int k, boo
   waitLineReady();
   Sleep(DriverSettings::current.settleMs);
   std::vector<uint8_t> line(SENSOR_LINE_BYTES);
-  ReadBlock(PORT_LINE_DATA, SENSOR_LINE_BYTES, line.data());
+  readLine(SENSOR_LINE_BYTES, line.data());
   std::vector<uint32_t> sum(SENSOR_LINE_BYTES, 0);
   for (int n = 0; n < k; ++n) {
-    ReadBlock(PORT_LINE_DATA, SENSOR_LINE_BYTES, line.data());
+    readLine(SENSOR_LINE_BYTES, line.data());
     for (uint32_t i = 0; i < SENSOR_LINE_BYTES; ++i) sum[i] += line[i];
   }
   for (auto& v : sum) v /= k;

@@ -30,13 +30,18 @@ bool DeviceAccess::OpenVxd() {
 }
 
 uint8_t DeviceAccess::ReadRegister(uint32_t reg) {
-  if (handle == INVALID_HANDLE_VALUE) return 0;
   uint8_t value = 0;
-  VxdRegisterRequest request{reg, &value};
+  return ReadRegisterAnswered(reg, &value) ? value : 0;
+}
+
+bool DeviceAccess::ReadRegisterAnswered(uint32_t reg, uint8_t* value) {
+  *value = 0;
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  VxdRegisterRequest request{reg, value};
   DWORD out = 0, returned = 0;
-  if (!VxdDeviceIoControl(handle, VXD_READ_REGISTER, &request, 4, &out, 4, &returned, nullptr))
-    return 0;
-  return value;
+  if (VxdDeviceIoControl(handle, VXD_READ_REGISTER, &request, 4, &out, 4, &returned, nullptr)) return true;
+  *value = 0;
+  return false;
 }
 
 bool DeviceAccess::WriteRegister(uint32_t reg, uint8_t value) {
@@ -48,11 +53,19 @@ bool DeviceAccess::WriteRegister(uint32_t reg, uint8_t value) {
 }
 
 uint32_t DeviceAccess::ReadBlock(uint32_t reg, uint32_t count, void* buffer) {
-  if (handle == INVALID_HANDLE_VALUE) return 0;
+  uint32_t transferred = 0;
+  ReadBlockAnswered(reg, count, buffer, &transferred);
+  return transferred;
+}
+
+bool DeviceAccess::ReadBlockAnswered(uint32_t reg, uint32_t count, void* buffer, uint32_t* transferred) {
+  *transferred = 0;
+  if (handle == INVALID_HANDLE_VALUE) return false;
   VxdBlockRequest request{reg, count, buffer};
   DWORD out = 0, returned = 0;
-  if (!VxdDeviceIoControl(handle, VXD_READ_BLOCK, &request, 4, &out, 4, &returned, nullptr)) return 0;
-  return out;
+  if (!VxdDeviceIoControl(handle, VXD_READ_BLOCK, &request, 4, &out, 4, &returned, nullptr)) return false;
+  *transferred = out;
+  return true;
 }
 
 uint32_t DeviceAccess::WriteBlock(uint32_t reg, uint32_t count, const void* buffer) {

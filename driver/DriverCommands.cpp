@@ -91,7 +91,7 @@ void ReadCommand::deliverLines(ScannerDevice& device, DriverReadParams& p, uint1
     const int lead = g.colour() ? 10 * g.verticalMode : 30;
     for (int i = 0; i < lead; ++i) {
       c.waitLineReady();
-      c.ReadBlock(PORT_LINE_DATA, g.lineBytes, p.buffer);
+      c.readLine(g.lineBytes, p.buffer);
     }
   }
   std::vector<uint8_t> scratch(g.lineBytes);
@@ -99,11 +99,11 @@ void ReadCommand::deliverLines(ScannerDevice& device, DriverReadParams& p, uint1
   while (kept < n) {
     c.waitLineReady();
     if (keepLine(base, g.dpi, lineCounter + phase)) {
-      c.ReadBlock(PORT_LINE_DATA, g.lineBytes, p.buffer);
+      c.readLine(g.lineBytes, p.buffer);
       p.buffer += g.lineBytes;
       ++kept;
     } else {
-      c.ReadBlock(PORT_LINE_DATA, g.lineBytes, scratch.data());
+      c.readLine(g.lineBytes, scratch.data());
     }
     ++lineCounter;
   }

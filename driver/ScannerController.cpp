@@ -122,18 +122,29 @@ void ScannerController::synchroniseLineStream() {
 void ScannerController::drainLineStream() {
   uint8_t byte;
   const DWORD start = GetTickCount();
-  while (!LineStatus()) {
-    ReadBlock(PORT_LINE_DATA, 1, &byte);
+  for (;;) {
+    uint8_t status = 0;
+    if (!ReadRegisterAnswered(REG_LINE_STATUS, &status)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
+    if (status & 0x01) return;
+    readLine(1, &byte);
     if (GetTickCount() - start >= DriverSettings::current.deviceTimeoutMs)
       throw DriverError{DRIVER_ERROR_NO_RESPONSE};
   }
+}
+
+void ScannerController::readLine(uint32_t bytes, void* buffer) {
+  uint32_t transferred = 0;
+  if (!ReadBlockAnswered(PORT_LINE_DATA, bytes, buffer, &transferred)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
 }
 
 void ScannerController::waitBit(uint32_t reg, uint8_t bitMask, bool set, uint32_t timeoutMs,
                                 int16_t error) {
   const DWORD start = GetTickCount();
   for (;;) {
-    if (BitSet(reg, bitMask) == set) return;
+    uint8_t value = 0;
+    // A device that is gone answers no request: waiting longer brings nothing.
+    if (!ReadRegisterAnswered(reg, &value)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
+    if (((value & bitMask) != 0) == set) return;
     if (GetTickCount() - start >= timeoutMs) throw DriverError{error};
     Sleep(0);
   }

@@ -37,6 +37,9 @@ class ScannerController : public RegisterBlock {
   void waitLineReady();
   void synchroniseLineStream();
   void drainLineStream();
+  // Reads one line of the stream; a device that does not answer is an
+  // error (the buffer would otherwise keep the lines read before).
+  void readLine(uint32_t bytes, void* buffer);
 
   // Calibration and tables, run at the first read of every page.
   void resetTables();

@@ -20,10 +20,14 @@ uint16_t transferFileFormat = 0;
 namespace {
 
 const uint32_t CHUNK_BYTES = 65536;
+// The driver's status for a scanner that stopped answering.
+const int STATUS_NO_RESPONSE = -1000;
 // Enough lines for the largest enlarging step (4800 / 300 + 1 rows).
 const uint32_t MIN_CHUNK_LINES = 32;
 
-enum ReadResult { READ_DONE, READ_STOPPED };
+// READ_STOPPED: Esc, or a driver error whose message the read has shown;
+// READ_SHORT: the driver's lines ended before the image's.
+enum ReadResult { READ_DONE, READ_STOPPED, READ_SHORT };
 
 int lastPercent = -1;
 BOOL progressShown = FALSE;
@@ -112,8 +116,12 @@ ReadResult readLines(HWND owner, CLineConverter& converter, uint8_t* buffer, uin
   while (*produced < want) {
     if (converter.exhausted) {
       if (ReadScanBlock(owner, transferState) != READ_BLOCK_OK) return READ_STOPPED;
-      // A driver that has no more lines while the image needs some.
-      if (readRecord.linesDelivered == 0) return READ_STOPPED;
+      // A driver that has no more lines while the image needs some: the
+      // page cannot be finished, and nobody asked for that, so it is told.
+      if (readRecord.linesDelivered == 0) {
+        ShowMessage(owner, IDS_SCANNER_NOT_REACHED, MSG_ERROR, STATUS_NO_RESPONSE);
+        return READ_SHORT;
+      }
       converter.Attach(transferState.scanBufferData, readRecord.linesDelivered);
     }
     const int got = converter.Fetch(buffer + size_t(*produced) * bytes, int(want - *produced));
@@ -412,5 +420,5 @@ TW_UINT16 TransferFile(HWND owner, BOOL shown) {
     return TWRC_XFERDONE;
   }
   DeleteFileA(transferFileName);
-  return writeFailed || replaced || (complete && !closed) || result == READ_DONE ? TWRC_FAILURE : TWRC_CANCEL;
+  return writeFailed || replaced || (complete && !closed) || result != READ_STOPPED ? TWRC_FAILURE : TWRC_CANCEL;
 }

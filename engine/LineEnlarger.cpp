@@ -18,6 +18,10 @@ const uint8_t* CLineEnlarger::currentLine() const {
   return converter.sourceBlock + size_t(converter.sourceLinesUsed) * converter.sourceBytesPerLine;
 }
 
+bool CLineEnlarger::IsHolding() const {
+  return held && converter.sourceLinesUsed >= converter.sourceLinesAttached;
+}
+
 bool CLineEnlarger::PreparePair() {
   CLineConverter& c = converter;
   const size_t bytes = c.sourceBytesPerLine;
@@ -31,6 +35,8 @@ bool CLineEnlarger::PreparePair() {
     if (!held) {
       std::memcpy(lineA, currentLine(), bytes);
       held = true;
+      // The line lives on in line A: the block is used up.
+      c.sourceLinesUsed = c.sourceLinesAttached;
       return false;
     }
     // A block of one line: it pairs with the held line, then is held itself.

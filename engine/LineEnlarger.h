@@ -15,7 +15,9 @@ class CLineEnlarger {
   // Writes up to maxLines destination lines; gives the number written.
   int Fetch(uint8_t* destination, int maxLines);
   // The converter's block is used up: its last line is held for the next.
-  bool IsHolding() const { return held; }
+  // A held line still to be paired with a block attached since is no sign
+  // of that (a chunk that filled up in between leaves it so).
+  bool IsHolding() const;
 
   bool PreparePair();
   void InterpolateRows(int k);

@@ -2,7 +2,9 @@
 // enlarger that widens lines above the optical resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DeviceType.h"
@@ -312,4 +314,67 @@ TEST(ModelConstants, ByDeviceTypeAndSensorVariant) {
 TEST(ScanBuffer, LargestBlockIsBounded) {
   EXPECT_EQ(ProbeLargestBlock(5000), 5000u);
   EXPECT_EQ(ProbeLargestBlock(4u << 20), 0xF0000u);
+}
+
+// The transfers hand the converter the driver's blocks and take its lines
+// in chunks. Above the optical resolution, at every resolution, the whole
+// sheet's length comes out: every line of the page, the last rows being
+// the sheet's last line. Each mode: bytes a pixel, and the bytes of one
+// delivered line, which set the chunk (line art packs 8 pixels a byte).
+TEST(LineConverter, EnlargingTheWholeSheetDeliversEveryLine) {
+  const BOOL savedTables = toneTablesActive;
+  toneTablesActive = FALSE;
+  transferState = TransferState{};
+  const int sensorWidth = 2544;  // 8.48 in at 300 dpi
+  const int sourceLines = 3300;  // 11 in
+  struct Mode {
+    const char* name;
+    int channels;
+    bool packed;
+  } modes[] = {{"grey", 1, false}, {"colour", 3, false}, {"line art", 1, true}};
+  for (const Mode& m : modes) {
+    for (int dpi = 301; dpi <= 600; ++dpi) {
+      SCOPED_TRACE(std::string(m.name) + " " + std::to_string(dpi));
+      const int blockLines = 983040 / (sensorWidth * m.channels);
+      const int width = sensorWidth * dpi / 300;
+      const int lineBytes = m.packed ? (width + 7) / 8 : width * m.channels;
+      const int chunk = std::max(32, 65536 / lineBytes);
+      const int lines = sourceLines * dpi / 300;
+      // Narrow lines keep it quick: the line count is what is at stake.
+      CLineConverter c;
+      c.SetGeometry(1, sourceLines, 2, lines, m.channels);
+      std::vector<uint8_t> block(size_t(blockLines) * m.channels), out(size_t(chunk) * 2 * m.channels);
+      int read = 0, delivered = 0;
+      bool stopped = false;
+      uint8_t last = 0;
+      while (delivered < lines && !stopped) {
+        const int want = std::min(chunk, lines - delivered);
+        int produced = 0;
+        while (produced < want) {
+          if (c.exhausted) {
+            const int n = std::min(blockLines, sourceLines - read);
+            if (n == 0) {
+              stopped = true;
+              break;
+            }
+            for (int i = 0; i < n * m.channels; ++i) block[i] = uint8_t((read + i / m.channels) * 7);
+            read += n;
+            c.Attach(block.data(), n);
+          }
+          const int got = c.Fetch(out.data() + size_t(produced) * 2 * m.channels, want - produced);
+          produced += got;
+          if (got == 0 && !c.exhausted) break;
+        }
+        if (produced > 0) last = out[size_t(produced) * 2 * m.channels - 1];
+        delivered += produced;
+        if (produced == 0) break;
+      }
+      ASSERT_EQ(delivered, lines);
+      EXPECT_EQ(read, sourceLines);
+      // The last step pairs the last line with itself; the interpolation
+      // truncates, so its rows may be one below it.
+      EXPECT_NEAR(last, uint8_t((sourceLines - 1) * 7), 1);
+    }
+  }
+  toneTablesActive = savedTables;
 }

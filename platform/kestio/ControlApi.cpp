@@ -144,6 +144,15 @@ void WINAPI KestSetAttached(BOOL attached) {
   });
 }
 
+DWORD WINAPI KestDetachAfterLines(DWORD lines) {
+  return withDevice(DWORD(0), [lines](DeviceState& state, DeviceController&) {
+    const DWORD produced = state.scanLinesCounted;
+    state.scanLinesCounted = 0;
+    state.detachAtLine = lines;
+    return produced;
+  });
+}
+
 BOOL WINAPI KestIsAttached(void) {
   return withDevice(FALSE, [](DeviceState& state, DeviceController&) {
     return state.attached ? TRUE : FALSE;

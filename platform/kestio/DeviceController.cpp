@@ -49,6 +49,8 @@ void DeviceController::powerUp() {
   s.attached = 1;
   s.faults = 0;
   s.keys = 0;
+  s.scanLinesCounted = 0;
+  s.detachAtLine = 0;
   std::memset(s.registers, 0, sizeof s.registers);
   std::memset(s.frontEnd, 0, sizeof s.frontEnd);
   std::memset(s.frontEndGain, 0, sizeof s.frontEndGain);
@@ -341,6 +343,10 @@ void DeviceController::produceLine() {
   const uint8_t* row = sheetRowUnderSensor(width);
   s.fifoPos = 0;
   s.fifoLength = renderLine(s, row, width, s.fifo);
+  if (++s.scanLinesCounted == s.detachAtLine) {
+    s.attached = 0;
+    s.detachAtLine = 0;
+  }
   uint32_t step = std::min(halfStepsPerLine(), s.moveHalfStepsLeft);
   s.moveHalfStepsLeft -= step;
   if (s.sheetEngaged) s.sheetHalfSteps += step;

@@ -24,7 +24,7 @@ constexpr uint32_t kLogEntries = 65536;
 constexpr uint32_t kLogDataBytes = 4u << 20;
 
 constexpr uint32_t kStateMagic = 0x4F495345;  // "ESIO"
-constexpr uint32_t kStateVersion = 2;
+constexpr uint32_t kStateVersion = 3;
 
 
 enum MoveKind : uint32_t { MOVE_NONE = 0, MOVE_FEED = 1, MOVE_SCAN = 2 };
@@ -81,6 +81,10 @@ struct DeviceState {
   uint32_t attached;
   uint32_t faults;
   uint32_t keys;  // latched key bits of register 72 (0x40, 0x80)
+  // For tests: lines the sensor produced since the count was last taken,
+  // and the count at which the cable comes off by itself (0: never).
+  uint32_t scanLinesCounted;
+  uint32_t detachAtLine;
 
   uint8_t registers[256];
   uint8_t frontEnd[64];  // analogue front end, last value per index
@@ -126,6 +130,6 @@ struct DeviceState {
   LogRecord log[kLogEntries];
   uint8_t logData[kLogDataBytes];
 };
-KEST_LAYOUT(DeviceState, 5581596, 5581596);
+KEST_LAYOUT(DeviceState, 5581604, 5581604);
 
 }  // namespace kest

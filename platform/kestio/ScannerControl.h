@@ -47,6 +47,10 @@ int WINAPI KestSheetCount(void);
 
 void WINAPI KestSetAttached(BOOL attached);
 BOOL WINAPI KestIsAttached(void);
+// For tests: the cable comes off by itself as the sensor produces the
+// lines-th line of a scan from now (0: never). Gives the lines produced
+// since the previous call; each call starts the count afresh.
+DWORD WINAPI KestDetachAfterLines(DWORD lines);
 void WINAPI KestPressKey(int key);  // 1 or 2; latched in register 72 until read
 void WINAPI KestSetFaults(DWORD faults);
 DWORD WINAPI KestGetFaults(void);
