@@ -36,24 +36,6 @@ void PrintTo(const DeskState& state, std::ostream* out) {
        << state.clipboard;
 }
 
-// A visible top-level window of this thread that `owner` owns, other than
-// `besides`; none when there is none.
-struct OwnedSearch {
-  HWND owner, besides, found;
-};
-BOOL CALLBACK findOwned(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnedSearch*>(lParam);
-  if (window == search->besides || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner)
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-HWND ownedWindow(HWND owner, HWND besides = nullptr) {
-  OwnedSearch search{owner, besides, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), findOwned, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The middle of the main window's File item on its menu bar, on the screen.
 POINT fileMenuPoint(HWND frame) {
   RECT item = {};
@@ -63,7 +45,7 @@ POINT fileMenuPoint(HWND frame) {
 
 class ScanInput : public DesktopScanFixture {
  protected:
-  // Two stacks on the desktop, the second selected.
+  // Two stacks on the desktop.
   void putStacks() {
     for (const char* name : {"One", "Two"}) {
       const std::string path = folder.file(std::string(name) + ".bmp");
@@ -96,9 +78,9 @@ struct Shortcut {
   std::vector<WORD> held;
 };
 const Shortcut kShortcuts[] = {
-    {"Ctrl+A", 'A', {VK_CONTROL}},    {"Delete", VK_DELETE, {}},     {"Ctrl+F", 'F', {VK_CONTROL}},
-    {"Ctrl+S", 'S', {VK_CONTROL}},    {"Ctrl+U", 'U', {VK_CONTROL}}, {"Ctrl+C", 'C', {VK_CONTROL}},
-    {"Ctrl+T", 'T', {VK_CONTROL}},    {"Alt+Enter", VK_RETURN, {VK_MENU}}, {"Esc", VK_ESCAPE, {}},
+    {"Ctrl+A", 'A', {VK_CONTROL}}, {"Delete", VK_DELETE, {}},           {"Ctrl+F", 'F', {VK_CONTROL}},
+    {"Ctrl+S", 'S', {VK_CONTROL}}, {"Ctrl+U", 'U', {VK_CONTROL}},       {"Ctrl+C", 'C', {VK_CONTROL}},
+    {"Ctrl+T", 'T', {VK_CONTROL}}, {"Alt+Enter", VK_RETURN, {VK_MENU}}, {"Esc", VK_ESCAPE, {}},
 };
 
 // Every shortcut of the main window typed in the scanner dialog and then in
@@ -127,7 +109,8 @@ TEST_F(ScanInput, MainWindowShortcutsTypedInTheScannerWindowsLeaveTheDesktopAlon
   user.beforePress = [&](HWND dialog) {
     // A window of the program that a shortcut opened (Properties): noted
     // and closed.
-    if (HWND opened = ownedWindow(main, dialog)) {
+    for (HWND opened : VisibleOwnedWindows(main)) {
+      if (opened == dialog) continue;
       char caption[128] = "";
       GetWindowTextA(opened, caption, sizeof caption);
       programWindows.push_back(caption);
@@ -142,7 +125,8 @@ TEST_F(ScanInput, MainWindowShortcutsTypedInTheScannerWindowsLeaveTheDesktopAlon
     if (checkPending) {
       checkPending = false;
       const DeskState now = deskState();
-      if (!(now == before)) changed.push_back({typed <= count ? "scanner dialog" : "tool window", kShortcuts[(typed - 1) % count].name, now});
+      if (!(now == before))
+        changed.push_back({typed <= count ? "scanner dialog" : "tool window", kShortcuts[(typed - 1) % count].name, now});
     }
     if (typed == count && !tool) {
       // The Basic Settings tool window, opened from its button.
@@ -179,7 +163,8 @@ TEST_F(ScanInput, MainWindowShortcutsTypedInTheScannerWindowsLeaveTheDesktopAlon
   EXPECT_FALSE(doc->DoScan());
   EXPECT_EQ(typed, 2 * (sizeof kShortcuts / sizeof kShortcuts[0]));
   ASSERT_NE(tool, nullptr);
-  for (const Typed& t : changed) ADD_FAILURE() << t.keys << " in the " << t.where << ": " << testing::PrintToString(t.after);
+  for (const Typed& t : changed)
+    ADD_FAILURE() << t.keys << " in the " << t.where << ": " << testing::PrintToString(t.after);
   EXPECT_EQ(deskState(), before);
   EXPECT_TRUE(programWindows.empty()) << testing::PrintToString(programWindows);
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
