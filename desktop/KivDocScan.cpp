@@ -11,6 +11,7 @@
 #include "KivDoc.h"
 #include "KivIds.h"
 #include "KivView.h"
+#include "MainFrame.h"
 #include "ScanLargeImageDlg.h"
 #include "TwainSession.h"
 #include "WaitCursor.h"
@@ -37,48 +38,71 @@ void giveBackToView() {
   ::SetFocus(view ? view->m_hWnd : main);
 }
 
-// The visible top-level windows of this thread that the main window owns,
-// topmost first: during a session, the source's dialog.
-struct OwnedWindows {
-  HWND main;
-  std::vector<HWND> found;
+// Keys and other input of the main window or a window in it; the source's
+// windows (its dialog, tool windows and boxes) are owned by the main window
+// but not in it.
+bool inMainWindow(HWND window) {
+  HWND main = mainWindow();
+  return window && main && ::GetAncestor(window, GA_ROOT) == main;
+}
+
+// While the source's dialog waits on a window of its own (a message box, a
+// modal dialog), which disabled it, the main window is locked too: under a
+// question of the scan the desktop takes no input and a click on it cannot
+// hide the question. Seen in the dialog's WM_ENABLE, in whatever loop the
+// source waits.
+class SourceModalLock {
+ public:
+  SourceModalLock() {
+    current = this;
+    hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watch, nullptr, ::GetCurrentThreadId());
+  }
+  ~SourceModalLock() { End(); }
+  SourceModalLock(const SourceModalLock&) = delete;
+  SourceModalLock& operator=(const SourceModalLock&) = delete;
+  // With the scan's loop, before the main window takes the keyboard back.
+  void End() {
+    if (hook) ::UnhookWindowsHookEx(hook);
+    hook = nullptr;
+    current = nullptr;
+    release();
+  }
+
+ private:
+  static LRESULT CALLBACK watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current && sent->message == WM_ENABLE) current->follow(sent->hwnd, sent->wParam != 0);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  void follow(HWND window, bool enabled) {
+    HWND main = mainWindow();
+    if (!main || window == main || ::GetWindow(window, GW_OWNER) != main) return;
+    if (enabled) {
+      release();
+    } else if (!locked && ::IsWindowEnabled(main)) {
+      // A window of the program's own that is modal keeps its lock.
+      locked = true;
+      ::EnableWindow(main, FALSE);
+    }
+  }
+  void release() {
+    if (!locked) return;
+    locked = false;
+    HWND main = mainWindow();
+    if (main && ::IsWindow(main)) ::EnableWindow(main, TRUE);
+  }
+
+  static SourceModalLock* current;
+  HHOOK hook = nullptr;
+  bool locked = false;
 };
 
-BOOL CALLBACK collectOwned(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnedWindows*>(lParam);
-  if (window != search->main && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == search->main)
-    search->found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ownedByMainWindow() {
-  OwnedWindows search{mainWindow(), {}};
-  if (search.main) ::EnumThreadWindows(::GetCurrentThreadId(), collectOwned, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// An owned window never goes below its owner; without a window manager a
-// click that activates the main window can still raise it over the
-// scanner dialog, which would then be hidden until the session ends. Any
-// such window is put back right above the main window, unactivated.
-void keepOwnedWindowsAbove() {
-  HWND main = mainWindow();
-  if (!main) return;
-  for (HWND window : ownedByMainWindow()) {
-    bool below = false;
-    for (HWND next = ::GetWindow(main, GW_HWNDNEXT); next && !below; next = ::GetWindow(next, GW_HWNDNEXT))
-      below = next == window;
-    if (!below) continue;
-    HWND above = ::GetWindow(main, GW_HWNDPREV);
-    ::SetWindowPos(window, above ? above : HWND_TOP, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  }
-}
+SourceModalLock* SourceModalLock::current = nullptr;
 
 // New Scan while the session shows its dialog: the dialog (or the box it
 // waits on) comes to the front; false when the session shows none.
 bool bringSourceWindowForward() {
-  const std::vector<HWND> owned = ownedByMainWindow();
+  const std::vector<HWND> owned = VisibleOwnedWindows(mainWindow());
   if (owned.empty()) return false;
   HWND front = ::GetLastActivePopup(owned.front());
   if (!front || !::IsWindowVisible(front)) front = owned.front();
@@ -151,6 +175,7 @@ void CKivDoc::OnNewScan() {
     CloseTwainSession();
     running = IsTwainSessionOpen();
   };
+  SourceModalLock modalLock;
   while (running) {
     const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -166,13 +191,15 @@ void CKivDoc::OnNewScan() {
     }
     switch (ProcessTwainEvent(&message)) {
       case kTwainNotSourceEvent:
-        // The program's own windows work as in its main loop, shortcuts
-        // included (New Scan then shows the dialog).
-        if (!KivApp()->PreTranslateMessage(&message)) {
+        // The main window works as in the program's own loop, shortcuts
+        // included (New Scan then shows the dialog). The source's windows
+        // keep their keys: from them the walk would go on to their owner,
+        // the main window, and its shortcuts would act on the desktop.
+        if (!inMainWindow(message.hwnd) || !KivApp()->PreTranslateMessage(&message)) {
           ::TranslateMessage(&message);
           ::DispatchMessageA(&message);
         }
-        keepOwnedWindowsAbove();
+        KeepOwnedWindowsAbove(mainWindow());
         break;
       case kTwainEndedEarly:
         endSession();
@@ -191,6 +218,7 @@ void CKivDoc::OnNewScan() {
     // session has ended); a close left while the source was busy, now.
     if (running && (TheTwainSession().closeWanted || TheTwainSession().closeDeferred)) endSession();
   }
+  modalLock.End();
   giveBackToView();
   if (scanRequester) {
     HWND requester = scanRequester;

@@ -14,7 +14,17 @@
 #include "ToolBar.h"
 #include "TreeCtrl.h"
 
+#include <vector>
+
 class CImageGroup;
+
+// The visible top-level windows of this thread that `owner` owns, topmost
+// first: during a scan, the source's dialog.
+std::vector<HWND> VisibleOwnedWindows(HWND owner);
+// An owned window never goes below its owner; without a window manager a
+// click that activates the owner can still raise it over them. Any that
+// went below is put back right above the owner, unactivated.
+void KeepOwnedWindowsAbove(HWND owner);
 
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -97,6 +107,9 @@ class CMainFrame : public CFrameWnd {
   void OnToggleSpeedBar();
   void OnUpdateToggleSpeedBar(CCmdUI* ui);
   void OnEnable(BOOL enable);
+  void OnEnterMenuLoop();
+  void OnExitMenuLoop(BOOL track);
+  void OnTimer(UINT_PTR id);
   void OnDestroy();
   LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()

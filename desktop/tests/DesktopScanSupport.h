@@ -42,6 +42,60 @@ inline HWND shownWindow(const char* caption) {
   return window && IsWindowVisible(window) ? window : nullptr;
 }
 
+// The user's hand: a click of the left button at a point of the screen.
+inline void clickAtScreen(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// A click in the middle of a rectangle of the window's client area.
+inline void clickAt(HWND window, const RECT& area) {
+  POINT at = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ClientToScreen(window, &at);
+  clickAtScreen(at);
+}
+
+// A key typed with the modifiers held (VK_CONTROL, VK_MENU, ...): the
+// modifiers down, the key down and up, the modifiers up.
+inline void typeKey(WORD key, std::vector<WORD> held = {}) {
+  std::vector<INPUT> input;
+  auto add = [&input](WORD vk, bool up) {
+    INPUT one = {};
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = vk;
+    one.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.push_back(one);
+  };
+  for (WORD vk : held) add(vk, false);
+  add(key, false);
+  add(key, true);
+  for (auto vk = held.rbegin(); vk != held.rend(); ++vk) add(*vk, true);
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+inline void pressCtrlN() { typeKey('N', {VK_CONTROL}); }
+
+// The top-level window that shows at the middle of a window, as the user
+// sees it.
+inline HWND windowSeenAtMiddleOf(HWND window) {
+  RECT area = {};
+  GetWindowRect(window, &area);
+  const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  HWND seen = WindowFromPoint(middle);
+  return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
+}
+
+// A menu of this thread is open (the menu bar's or a pop-up's).
+inline bool menuOpen() {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE);
+}
+
 // A message box of this process that the class library's seam did not take
 // (the engine's, or any when the test removed the seam's handler).
 struct ShownBox {
@@ -86,6 +140,9 @@ struct ScannerUser {
   std::vector<ShownBox> shownBoxes;  // the same boxes, with their owners
   WPARAM boxAnswer = IDOK;
   std::function<void()> whileBoxUp;  // runs before a box is answered
+  std::function<bool(HWND)> holdBox;  // keeps the box unanswered while it returns true
+  WPARAM afterBox = 0;     // pressed once a box has come and gone
+  bool boxSeen = false;
   std::function<bool(HWND)> beforePress;  // runs until it returns true
   UINT_PTR timer = 0;
 
@@ -117,6 +174,8 @@ struct ScannerUser {
       return;
     }
     if (HWND box = shownMessageBox()) {
+      user->boxSeen = true;
+      if (user->holdBox && user->holdBox(box)) return;
       char text[256] = "";
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
       HWND owner = GetWindow(box, GW_OWNER);
@@ -126,6 +185,11 @@ struct ScannerUser {
       PostMessageA(box, WM_COMMAND, user->boxAnswer, 0);
     }
     HWND dialog = shownWindow(kScannerDialog);
+    if (dialog && user->boxSeen && user->afterBox) {
+      PostMessageA(dialog, kFunButton, user->afterBox, 0);
+      user->afterBox = 0;
+      return;
+    }
     if (!dialog || user->pressed || !user->button) return;
     if (user->beforePress && !user->beforePress(dialog)) return;
     user->pressed = true;

@@ -183,19 +183,6 @@ TEST_F(DesktopScan, CloseInTheScannerDialogEndsTheSessionWithoutAStack) {
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
-// A click of the user's in the middle of a rectangle of the window's
-// client area.
-void clickAt(HWND window, const RECT& area) {
-  POINT at = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-  ClientToScreen(window, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 // The scanner dialog is modeless: while it is up the user may click the
 // main window, here the application bar's third tab, which takes the
 // keyboard focus. The dialog's buttons are then pressed through their
@@ -249,28 +236,6 @@ TEST_F(DesktopScan, ScannerDialogEndsWithTheMainWindowActiveAndTheViewFocused) {
     }
   }
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
-}
-
-// The top-level window that shows at the middle of a window, as the user
-// sees it.
-HWND windowSeenAtMiddleOf(HWND window) {
-  RECT area = {};
-  GetWindowRect(window, &area);
-  const POINT middle = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-  HWND seen = WindowFromPoint(middle);
-  return seen ? GetAncestor(seen, GA_ROOT) : nullptr;
-}
-
-// Ctrl+N on the keyboard: Ctrl down, N down, N up, Ctrl up.
-void pressCtrlN() {
-  const WORD keys[] = {VK_CONTROL, 'N', 'N', VK_CONTROL};
-  INPUT input[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    input[i].type = INPUT_KEYBOARD;
-    input[i].ki.wVk = keys[i];
-    input[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-  }
-  SendInput(4, input, sizeof(INPUT));
 }
 
 // On a display without a window manager: while the scanner dialog is up
