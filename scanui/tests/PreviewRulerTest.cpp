@@ -73,7 +73,8 @@ TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
 }
 
 TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick) {
-  // 11.5 inches at 300 dpi: 3450 pixels, a long tick every 1000.
+  // 11.5 inches at 300 dpi: 3450 pixels; at zoom 2 a tick every 50 pixels,
+  // a long tick every 500.
   const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 2, true);
   const RulerScale scale = {11499, 8499, 2, 300};
   const std::vector<RulerTick> ticks = RulerTicks(r, true, scale);
@@ -81,8 +82,8 @@ TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick
   for (size_t i = 0; i < ticks.size(); ++i)
     if (ticks[i].isLong) longs.push_back(i);
   ASSERT_GE(longs.size(), 3u);
-  EXPECT_EQ(ticks[longs[0]].label, 1000);
-  EXPECT_EQ(ticks[longs[1]].label, 2000);
+  EXPECT_EQ(ticks[longs[0]].label, 500);
+  EXPECT_EQ(ticks[longs[1]].label, 1000);
   // The first label stands at its tick in one line.
   EXPECT_EQ(ticks[longs[0]].columnAt, -1);
   for (size_t k = 1; k < longs.size(); ++k) {
@@ -222,9 +223,11 @@ int inkOf(const char* text, HFONT font) {
 }
 
 // The rulers of the real window, drawn as the window draws them, in every
-// unit and zoom: twice, once with the tick marks alone and once with the
-// labels alone (lines and fills left out by the canvas's raster operation).
-// No label ink falls on a tick mark, and each label shows all its ink.
+// unit and zoom, scrolled to the image's start and to its end: twice, once
+// with the tick marks alone and once with the labels alone (lines and fills
+// left out by the canvas's raster operation). Each ruler shows labels; no
+// label ink falls on a tick mark or under the paper-length handle; each
+// label shows all its ink, inside the ruler.
 TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -235,35 +238,61 @@ TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
     ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
     for (int zoom : {1, 2, 4, 8}) {
-      p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, zoom);
-      for (bool vertical : {false, true}) {
-        SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << (vertical ? " vertical" : " horizontal"));
-        const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
-        const RECT& area = p.active->area;
-        const float width = float(area.right - area.left), height = float(area.bottom - area.top);
-        const RulerScale scale = {vertical ? height : width, width, zoom, 300};
-        const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
-        std::vector<RulerTick> unlabelled = ticks;
-        int labelInk = 0;
-        for (RulerTick& t : unlabelled) {
-          if (t.labelled) labelInk += inkOf(std::to_string(t.label).c_str(), font);
-          t.labelled = false;
+      for (bool end : {false, true}) {
+        const POINT at = end ? POINT{p.imageRect.right, p.imageRect.bottom} : POINT{p.imageRect.left, p.imageRect.top};
+        p.SetZoom(at, 1);
+        p.SetZoom(at, zoom);
+        // The handle as the window shows it, at full size only.
+        RECT handle = {};
+        const bool handleShown = ::IsWindowVisible(p.paperLengthHandle.m_hWnd) != FALSE;
+        EXPECT_EQ(handleShown, zoom == 1);
+        if (handleShown) {
+          ::GetWindowRect(p.paperLengthHandle.m_hWnd, &handle);
+          ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&handle), 2);
         }
-        if (!labelInk) continue;  // no label in this part of the ruler
-        MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
-        DrawRuler(marks.dc(), r, vertical, unlabelled, font);
-        MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
-        ::SetROP2(labels.dc(), R2_NOP);
-        DrawRuler(labels.dc(), r, vertical, ticks, font);
-        int shown = 0, onTicks = 0;
-        for (int y = 0; y < labels.height(); ++y)
-          for (int x = 0; x < labels.width(); ++x) {
-            if (!ink(labels, x, y)) continue;
-            ++shown;
-            onTicks += black(marks, x, y);
+        for (bool vertical : {false, true}) {
+          SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << (end ? " at the end" : "")
+                                          << (vertical ? " vertical" : " horizontal"));
+          const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
+          const RECT& area = p.active->area;
+          const float width = float(area.right - area.left), height = float(area.bottom - area.top);
+          const RulerScale scale = {vertical ? height : width, width, zoom, 300};
+          const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
+          const RECT* keepClear = vertical && handleShown ? &handle : nullptr;
+          // Where the window writes its labels: inside the ruler, clear of
+          // the handle, and at least one in every part the zoom shows.
+          const std::vector<RulerLabel> places = p.RulerLabelsShown(vertical);
+          EXPECT_FALSE(places.empty());
+          RECT common;
+          for (const RulerLabel& l : places) {
+            EXPECT_TRUE(l.box.left >= r.rect.left && l.box.right <= r.rect.right && l.box.top >= r.rect.top &&
+                        l.box.bottom <= r.rect.bottom)
+                << l.text;
+            if (keepClear) EXPECT_FALSE(::IntersectRect(&common, &l.box, keepClear)) << l.text;
           }
-        EXPECT_EQ(onTicks, 0);
-        EXPECT_EQ(shown, labelInk);
+          std::vector<RulerTick> unlabelled = ticks;
+          for (RulerTick& t : unlabelled) t.labelled = false;
+          MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
+          int labelInk = 0;
+          for (const RulerLabel& l : RulerLabels(marks.dc(), r, vertical, ticks, font, keepClear))
+            labelInk += inkOf(l.text, font);
+          EXPECT_GT(labelInk, 0);
+          DrawRuler(marks.dc(), r, vertical, unlabelled, font, keepClear);
+          MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
+          ::SetROP2(labels.dc(), R2_NOP);
+          DrawRuler(labels.dc(), r, vertical, ticks, font, keepClear);
+          int shown = 0, onTicks = 0, underHandle = 0;
+          for (int y = 0; y < labels.height(); ++y)
+            for (int x = 0; x < labels.width(); ++x) {
+              if (!ink(labels, x, y)) continue;
+              ++shown;
+              onTicks += black(marks, x, y);
+              underHandle += keepClear && ::PtInRect(keepClear, POINT{x, y});
+            }
+          EXPECT_EQ(onTicks, 0);
+          EXPECT_EQ(underHandle, 0);
+          EXPECT_EQ(shown, labelInk);
+        }
       }
     }
     p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
@@ -301,6 +330,46 @@ TEST_F(PreviewSessionTest, TheDraggedPaperLengthHandleLeavesNoTrace) {
   for (int y = was.top; y < was.bottom; ++y)
     for (int x = was.left; x < was.right; ++x) differ += after[i++] != shown(x, y);
   EXPECT_EQ(differ, 0u);
+}
+
+// The paper-length handle dragged up and back to where it was pressed gives
+// the length it started from, whatever that was; dragged past the ruler's
+// end it gives the longest, never stopping short of it.
+TEST_F(PreviewSessionTest, TheDraggedPaperLengthHandleComesBackToItsStart) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  HWND handle = p.paperLengthHandle.m_hWnd;
+  const WORD saved = prescanPaperLength;
+  const int longest = capabilityRecord.maxLength - 1;
+  for (int start : {longest + 1, longest, 11000, 8500, 4000, 1001}) {
+    SCOPED_TRACE(start);
+    prescanPaperLength = static_cast<WORD>(start);
+    p.PlacePaperLengthHandle();
+    ASSERT_TRUE(::IsWindowVisible(handle));
+    RECT was;
+    ::GetWindowRect(handle, &was);
+    // The pointer dy rows from where it pressed; the handle moves under it,
+    // so its coordinates are the handle's as it stands now.
+    auto pointer = [&](UINT message, int dy, WPARAM keys) {
+      RECT now;
+      ::GetWindowRect(handle, &now);
+      sendMouse(handle, message, 8, 3 + dy + was.top - now.top, keys);
+    };
+    pointer(WM_LBUTTONDOWN, 0, MK_LBUTTON);
+    for (int dy : {-5, -60, -120, -1, 0}) pointer(WM_MOUSEMOVE, dy, MK_LBUTTON);
+    pointer(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(prescanPaperLength, start);
+    RECT now;
+    ::GetWindowRect(handle, &now);
+    EXPECT_EQ(now.top, was.top);
+    // Down past the ruler's end, quickly.
+    pointer(WM_LBUTTONDOWN, 0, MK_LBUTTON);
+    pointer(WM_MOUSEMOVE, 400, MK_LBUTTON);
+    pointer(WM_LBUTTONUP, 400, 0);
+    EXPECT_EQ(prescanPaperLength, std::max(start, longest));
+  }
+  prescanPaperLength = saved;
+  p.PlacePaperLengthHandle();
 }
 
 TEST_F(PreviewSessionTest, RulerScreenshots) {
