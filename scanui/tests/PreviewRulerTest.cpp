@@ -223,7 +223,7 @@ int inkOf(const char* text, HFONT font) {
 }
 
 // The rulers of the real window, drawn as the window draws them, in every
-// unit and zoom, scrolled to the image's start and to its end: twice, once
+// unit and zoom, scrolled along the image from its start to its end: twice, once
 // with the tick marks alone and once with the labels alone (lines and fills
 // left out by the canvas's raster operation). Each ruler shows labels; no
 // label ink falls on a tick mark or under the paper-length handle; each
@@ -238,9 +238,12 @@ TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
     ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
     for (int zoom : {1, 2, 4, 8}) {
-      for (bool end : {false, true}) {
-        const POINT at = end ? POINT{p.imageRect.right, p.imageRect.bottom} : POINT{p.imageRect.left, p.imageRect.top};
-        p.SetZoom(at, 1);
+      // Zoomed in at the image's start, at two points between and at its end.
+      for (int along : {0, 37, 63, 100}) {
+        p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+        const RECT& image = p.imageRect;
+        const POINT at = {image.left + (image.right - image.left) * along / 100,
+                          image.top + (image.bottom - image.top) * along / 100};
         p.SetZoom(at, zoom);
         // The handle as the window shows it, at full size only.
         RECT handle = {};
@@ -251,7 +254,7 @@ TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
           ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&handle), 2);
         }
         for (bool vertical : {false, true}) {
-          SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << (end ? " at the end" : "")
+          SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << " at " << along << " %"
                                           << (vertical ? " vertical" : " horizontal"));
           const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
           const RECT& area = p.active->area;
@@ -394,6 +397,17 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   pumpUntil([] { return false; }, 100);
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-point-zoom8.bmp")));
+
+  // Every unit at 400 %.
+  ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 4), 1);
+  const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
+  for (int unit = 0; unit < 5; ++unit) {
+    ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
+    p.DrawRulers();
+    pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath(std::string("scanui-rulers-") + names[unit] + "-zoom4.bmp")));
+  }
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
 }
 
 }  // namespace
