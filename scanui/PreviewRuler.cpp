@@ -211,7 +211,8 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
       ::OffsetRect(&c, 0, b.top + t.columnAt);
       places.push_back({c, true});
     } else {
-      if (x + width <= b.right - tickLength) places.push_back({RECT{x, y - height / 2, x + width, y - height / 2 + height}, false});
+      if (x + width <= b.right - tickLength)
+        places.push_back({RECT{x, y - height / 2, x + width, y - height / 2 + height}, false});
       if (x + width <= b.right - 5) {
         places.push_back({RECT{x, y - height, x + width, y}, false});
         places.push_back({RECT{x, y + 1, x + width, y + 1 + height}, false});
