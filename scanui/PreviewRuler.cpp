@@ -7,33 +7,36 @@
 
 #include "CursorInfo.h"
 
-int PixelUnitSpan(float areaWidth, int scanResolution) {
-  const int pixels = static_cast<int>(areaWidth / 1000.0f * scanResolution);
-  if (pixels < 5001) return 100;
-  if (pixels <= 10000) return 200;
-  return 500;
+int PixelLabelTenths(float shown) {
+  int tenths = 1;
+  for (int decade = 1; decade <= 100000000; decade *= 10)
+    for (int step : {1, 2, 5}) {
+      tenths = step * decade;
+      if (shown * 10.0f <= 5.0f * tenths) return tenths;
+    }
+  return tenths;
 }
 
-int PixelTickSpan(const RulerScale& scale) {
-  // What the zoom shows is 1/zoom of the area: the span shrinks with it, to
-  // the largest round number within, so that labels stand at every zoom.
-  static const int spans[] = {500, 250, 200, 100, 50, 25, 20, 10, 5, 2, 1};
-  const int whole = PixelUnitSpan(scale.areaWidth, scale.scanResolution);
-  const int zoom = std::max(1, scale.zoom);
-  for (int span : spans)
-    if (span * zoom <= whole) return span;
-  return 1;
+namespace {
+
+// The scan pixels a ruler shows: the part of the area under its visible
+// pixels, at the current job's resolution. The pixel unit is spaced by it,
+// so that its labels stand at every zoom and resolution.
+float shownPixels(const PreviewRuler& ruler, const RulerScale& scale) {
+  if (ruler.length == 0 || scale.zoom <= 0 || ruler.last < ruler.first) return 0.0f;
+  const float visible = float(ruler.last - ruler.first + 1) / ruler.length / scale.zoom;
+  return visible * scale.areaExtent / 1000.0f * scale.scanResolution;
 }
 
-float RulerStep(int unit, const RulerScale& scale) {
+}  // namespace
+
+float RulerStep(int unit, int scanResolution, int pixelTenths) {
   switch (UsableUnit(unit)) {
     case UNIT_CM:
     case UNIT_MM: return 393.7f;
     case UNIT_POINT: return 138.8f;
-    case UNIT_PIXEL:
-      return scale.scanResolution > 0
-                 ? float(PixelTickSpan(scale)) / scale.scanResolution * 1000.0f
-                 : 250.0f;
+    // A tick every tenth of the labels' spacing.
+    case UNIT_PIXEL: return scanResolution > 0 ? pixelTenths * 10.0f / scanResolution : 250.0f;
     default: return 250.0f;
   }
 }
@@ -50,16 +53,24 @@ uint16_t RulerLabelEvery(int unit) {
 
 namespace {
 
-// The value written at tick n (position pos).
-int labelValue(int unit, int n, const RulerScale& scale) {
+// The value written at tick n (position pos), and its tenths digit.
+int labelValue(int unit, int n, int pixelTenths, int* tenth) {
+  *tenth = 0;
   switch (UsableUnit(unit)) {
     case UNIT_CM: return n;
     case UNIT_MM: return n * 10;
     case UNIT_POINT: return n * 10;
-    case UNIT_PIXEL: return n * PixelTickSpan(scale);
+    case UNIT_PIXEL: {
+      const int tenths = n / RulerLabelEvery(unit) * pixelTenths;
+      *tenth = tenths % 10;
+      return tenths / 10;
+    }
     // Whole inches: the tick's own index, since a position accumulated
-    // from the first tick can fall a fraction short of the inch.
-    default: return n / 4;
+    // from the first tick can fall a fraction short of the inch; the half
+    // inch's tick is written with its ".5".
+    default:
+      *tenth = n % 4 == 2 ? 5 : 0;
+      return n / 4;
   }
 }
 
@@ -69,7 +80,11 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
   std::vector<RulerTick> ticks;
   if (ruler.length == 0 || scale.zoom <= 0) return ticks;
   const int unit = UsableUnit(ruler.unit);
-  const float step = RulerStep(unit, scale);
+  // Without a resolution every place is pixel 0: no ticks to count.
+  if (unit == UNIT_PIXEL && scale.scanResolution <= 0) return ticks;
+  const float shown = shownPixels(ruler, scale);
+  const int pixelTenths = PixelLabelTenths(shown);
+  const float step = RulerStep(unit, scale.scanResolution, pixelTenths);
   const int every = RulerLabelEvery(unit);
   auto pos = [&](int p) {
     const float q = vertical ? float(p + 1) : float(p);
@@ -90,10 +105,10 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
   int shortsSinceLong = 0, columnStart = -1;
   auto emit = [&](int offset, float position) {
     const int n = tickIndex(position);
-    RulerTick t = {offset, n % every == 0, false, 0, false, -1};
+    RulerTick t = {offset, n % every == 0, false, 0, 0, false, -1};
     if (t.isLong) {
       t.labelled = true;
-      t.label = labelValue(unit, n, scale);
+      t.label = labelValue(unit, n, pixelTenths, &t.tenth);
       if (unit == UNIT_POINT && scale.zoom == 1 && t.label % 200 == 0) t.labelled = false;
       if (columns && seenLong && columnStart >= 0) t.columnAt = columnStart;
       seenLong = true;
@@ -105,18 +120,18 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
       // zoom 8, so the millimetres' short ticks are labelled from zoom 4 on.
       if ((unit == UNIT_CM || unit == UNIT_MM) && scale.zoom > 3) {
         t.labelled = true;
-        t.label = labelValue(unit, n, scale);
+        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
       } else if (unit == UNIT_INCH && scale.zoom > 3 && n % every == every / 2) {
         // An inch spans more than the ruler shows at this zoom: the half
         // inch is labelled too, written with its ".5".
         t.half = true;
         t.labelled = true;
-        t.label = labelValue(unit, n, scale);
+        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
       } else if (unit == UNIT_POINT && scale.zoom == 8 && n % every == every / 2) {
         // Halfway between two long ticks: the long tick's value + 50.
         t.half = true;
         t.labelled = true;
-        t.label = labelValue(unit, n, scale);
+        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
       }
     }
     ticks.push_back(t);
@@ -180,17 +195,19 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
   for (const RulerTick& t : ticks) {
     if (!t.labelled) continue;
     RulerLabel label = {};
-    const bool halfInch = t.half && UsableUnit(r.unit) == UNIT_INCH;
-    label.length = std::snprintf(label.text, sizeof label.text, halfInch ? "%d.5" : "%d", t.label);
+    label.length = t.tenth ? std::snprintf(label.text, sizeof label.text, "%d.%d", t.label, t.tenth)
+                           : std::snprintf(label.text, sizeof label.text, "%d", t.label);
     const int n = label.length, width = widthOf(label.text, n);
     if (!vertical) {
-      // The pixel unit's labels stand higher than the others, but never cut
-      // by the ruler's top; a label that would run past the ruler's end
-      // stands left of its tick.
+      // A label starts a pixel right of its tick, clear of it. The pixel
+      // unit's labels stand higher than the others, but never cut by the
+      // ruler's top; a label that would run past the ruler's end stands
+      // left of its tick, or is left out where it would cover the label
+      // before it.
       const int x = b.left + t.offset;
       const int ty = pixelUnit ? std::max<int>(b.top, b.bottom - 18) : b.bottom - 16;
-      const int lx = pixelUnit ? x : x + 1;
-      const int left = lx + width <= b.right ? lx : x - width;
+      const int left = x + 1 + width <= b.right ? x + 1 : x - width;
+      if (left < x && !labels.empty() && left <= labels.back().box.right + 1) continue;
       label.box = RECT{left, ty, left + width, ty + height};
       labels.push_back(label);
       continue;

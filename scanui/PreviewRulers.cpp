@@ -50,8 +50,7 @@ void CPreviewWnd::UpdateRulerOrigins() {
 RulerScale CPreviewWnd::rulerScale(bool vertical) const {
   const PreviewImageRecord& rec = *active;
   RulerScale scale;
-  scale.areaWidth = float(rec.area.right - rec.area.left);
-  scale.areaExtent = vertical ? float(rec.area.bottom - rec.area.top) : scale.areaWidth;
+  scale.areaExtent = vertical ? float(rec.area.bottom - rec.area.top) : float(rec.area.right - rec.area.left);
   scale.zoom = zoom;
   scale.scanResolution = currentSettings ? currentSettings->resolution : 0;
   return scale;

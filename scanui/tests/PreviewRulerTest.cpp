@@ -12,6 +12,7 @@
 #include "CursorInfo.h"
 #include "IniSettings.h"
 #include "MemoryCanvas.h"
+#include "ModelConstants.h"
 #include "PreviewRuler.h"
 #include "PreviewSessionFixture.h"
 #include "ScannerSession.h"
@@ -33,7 +34,7 @@ PreviewRuler wholeRuler(int unit, int pixels, int zoom, bool vertical) {
 
 TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
   const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const RulerScale scale = {8499, 8499, 8, 300};
+  const RulerScale scale = {8499, 8, 300};
   const std::vector<RulerTick> ticks = RulerTicks(r, false, scale);
   std::vector<int> halves;
   const RulerTick* previousLong = nullptr;
@@ -67,16 +68,16 @@ TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
   // Below zoom 8 there is no labelled mid tick.
   for (int zoom : {1, 2, 4}) {
     const PreviewRuler z = wholeRuler(UNIT_POINT, 170, zoom, false);
-    const RulerScale s = {8499, 8499, zoom, 300};
+    const RulerScale s = {8499, zoom, 300};
     for (const RulerTick& t : RulerTicks(z, false, s)) EXPECT_FALSE(t.half) << zoom;
   }
 }
 
 TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick) {
-  // 11.5 inches at 300 dpi: 3450 pixels; at zoom 2 a tick every 50 pixels,
-  // a long tick every 500.
-  const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 2, true);
-  const RulerScale scale = {11499, 8499, 2, 300};
+  // 11.5 inches at 300 dpi: 3450 pixels; at zoom 2 a ruler as long as the
+  // image shows half of them: a tick every 50 pixels, a long tick every 500.
+  const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 1, true);
+  const RulerScale scale = {11499, 2, 300};
   const std::vector<RulerTick> ticks = RulerTicks(r, true, scale);
   std::vector<size_t> longs;
   for (size_t i = 0; i < ticks.size(); ++i)
@@ -94,9 +95,9 @@ TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick
   }
   // The horizontal ruler and the other units write every label in one line.
   const PreviewRuler h = wholeRuler(UNIT_PIXEL, 170, 2, false);
-  for (const RulerTick& t : RulerTicks(h, false, RulerScale{8499, 8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
+  for (const RulerTick& t : RulerTicks(h, false, RulerScale{8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
   const PreviewRuler inch = wholeRuler(UNIT_INCH, 230, 2, true);
-  for (const RulerTick& t : RulerTicks(inch, true, RulerScale{11499, 8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
+  for (const RulerTick& t : RulerTicks(inch, true, RulerScale{11499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
 }
 
 // The session's small ruler font.
@@ -111,7 +112,7 @@ bool ink(const MemoryCanvas& c, int x, int y) { return GetRValue(c.pixel(x, y)) 
 
 TEST(PreviewRulerDrawing, VerticalPixelLabelsAreColumnsOfSingleCharacters) {
   const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 2, true);
-  const std::vector<RulerTick> ticks = RulerTicks(r, true, RulerScale{11499, 8499, 2, 300});
+  const std::vector<RulerTick> ticks = RulerTicks(r, true, RulerScale{11499, 2, 300});
   MemoryCanvas canvas(17, r.rect.bottom + 1);
   HFONT font = rulerFont();
   DrawRuler(canvas.dc(), r, true, ticks, font);
@@ -148,7 +149,7 @@ TEST(PreviewRulerDrawing, VerticalPixelLabelsAreColumnsOfSingleCharacters) {
 
 TEST(PreviewRulerDrawing, PointHalfTicksAreSevenPixelsLong) {
   const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8499, 8, 300});
+  const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8, 300});
   MemoryCanvas canvas(r.rect.right + 1, 18);
   DrawRuler(canvas.dc(), r, false, ticks, nullptr);
   int checked = 0;
@@ -222,84 +223,113 @@ int inkOf(const char* text, HFONT font) {
   return count;
 }
 
-// The rulers of the real window, drawn as the window draws them, in every
-// unit and zoom, scrolled along the image from its start to its end: twice, once
-// with the tick marks alone and once with the labels alone (lines and fills
-// left out by the canvas's raster operation). Each ruler shows labels; no
-// label ink falls on a tick mark or under the paper-length handle; each
+// Both rulers of the real window, zoomed in at `along` % of the image, drawn
+// as the window draws them: twice, once with the tick marks alone and once
+// with the labels alone (lines and fills left out by the canvas's raster
+// operation). Each ruler shows at least `fewest` labels; no label ink falls
+// on a tick mark, under the paper-length handle or on another label; each
 // label shows all its ink, inside the ruler.
+void expectWholeLabels(CPreviewWnd& p, int zoom, int along, size_t fewest) {
+  HFONT font = sessionFonts[2];
+  ASSERT_NE(font, nullptr);
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  const RECT& image = p.imageRect;
+  const POINT at = {image.left + (image.right - image.left) * along / 100,
+                    image.top + (image.bottom - image.top) * along / 100};
+  p.SetZoom(at, zoom);
+  // The handle as the window shows it, at full size only.
+  RECT handle = {};
+  const bool handleShown = ::IsWindowVisible(p.paperLengthHandle.m_hWnd) != FALSE;
+  EXPECT_EQ(handleShown, zoom == 1);
+  if (handleShown) {
+    ::GetWindowRect(p.paperLengthHandle.m_hWnd, &handle);
+    ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&handle), 2);
+  }
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
+    const RECT& area = p.active->area;
+    const float width = float(area.right - area.left), height = float(area.bottom - area.top);
+    const RulerScale scale = {vertical ? height : width, zoom, currentSettings->resolution};
+    const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
+    const RECT* keepClear = vertical && handleShown ? &handle : nullptr;
+    // Where the window writes its labels: inside the ruler, clear of the
+    // handle and of one another.
+    const std::vector<RulerLabel> places = p.RulerLabelsShown(vertical);
+    EXPECT_GE(places.size(), fewest);
+    RECT common;
+    for (size_t i = 0; i < places.size(); ++i) {
+      const RulerLabel& l = places[i];
+      EXPECT_TRUE(l.box.left >= r.rect.left && l.box.right <= r.rect.right && l.box.top >= r.rect.top &&
+                  l.box.bottom <= r.rect.bottom)
+          << l.text;
+      if (keepClear) {
+        EXPECT_FALSE(::IntersectRect(&common, &l.box, keepClear)) << l.text;
+      }
+      for (size_t k = i + 1; k < places.size(); ++k)
+        EXPECT_FALSE(::IntersectRect(&common, &l.box, &places[k].box)) << l.text << " " << places[k].text;
+    }
+    std::vector<RulerTick> unlabelled = ticks;
+    for (RulerTick& t : unlabelled) t.labelled = false;
+    MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
+    int labelInk = 0;
+    for (const RulerLabel& l : RulerLabels(marks.dc(), r, vertical, ticks, font, keepClear))
+      labelInk += inkOf(l.text, font);
+    EXPECT_GT(labelInk, 0);
+    DrawRuler(marks.dc(), r, vertical, unlabelled, font, keepClear);
+    MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
+    ::SetROP2(labels.dc(), R2_NOP);
+    DrawRuler(labels.dc(), r, vertical, ticks, font, keepClear);
+    int shown = 0, onTicks = 0, underHandle = 0;
+    for (int y = 0; y < labels.height(); ++y)
+      for (int x = 0; x < labels.width(); ++x) {
+        if (!ink(labels, x, y)) continue;
+        ++shown;
+        onTicks += black(marks, x, y);
+        underHandle += keepClear && ::PtInRect(keepClear, POINT{x, y});
+      }
+    EXPECT_EQ(onTicks, 0);
+    EXPECT_EQ(underHandle, 0);
+    EXPECT_EQ(shown, labelInk);
+  }
+}
+
+// Every unit at every zoom, zoomed in at the image's start, at two points
+// between and at its end.
 TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
   currentSettings->resolution = 300;
-  HFONT font = sessionFonts[2];
-  ASSERT_NE(font, nullptr);
   const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
   for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
     ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
-    for (int zoom : {1, 2, 4, 8}) {
-      // Zoomed in at the image's start, at two points between and at its end.
+    for (int zoom : {1, 2, 4, 8})
       for (int along : {0, 37, 63, 100}) {
-        p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
-        const RECT& image = p.imageRect;
-        const POINT at = {image.left + (image.right - image.left) * along / 100,
-                          image.top + (image.bottom - image.top) * along / 100};
-        p.SetZoom(at, zoom);
-        // The handle as the window shows it, at full size only.
-        RECT handle = {};
-        const bool handleShown = ::IsWindowVisible(p.paperLengthHandle.m_hWnd) != FALSE;
-        EXPECT_EQ(handleShown, zoom == 1);
-        if (handleShown) {
-          ::GetWindowRect(p.paperLengthHandle.m_hWnd, &handle);
-          ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&handle), 2);
-        }
-        for (bool vertical : {false, true}) {
-          SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << " at " << along << " %"
-                                          << (vertical ? " vertical" : " horizontal"));
-          const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
-          const RECT& area = p.active->area;
-          const float width = float(area.right - area.left), height = float(area.bottom - area.top);
-          const RulerScale scale = {vertical ? height : width, width, zoom, 300};
-          const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
-          const RECT* keepClear = vertical && handleShown ? &handle : nullptr;
-          // Where the window writes its labels: inside the ruler, clear of
-          // the handle, and at least one in every part the zoom shows.
-          const std::vector<RulerLabel> places = p.RulerLabelsShown(vertical);
-          EXPECT_FALSE(places.empty());
-          RECT common;
-          for (const RulerLabel& l : places) {
-            EXPECT_TRUE(l.box.left >= r.rect.left && l.box.right <= r.rect.right && l.box.top >= r.rect.top &&
-                        l.box.bottom <= r.rect.bottom)
-                << l.text;
-            if (keepClear) EXPECT_FALSE(::IntersectRect(&common, &l.box, keepClear)) << l.text;
-          }
-          std::vector<RulerTick> unlabelled = ticks;
-          for (RulerTick& t : unlabelled) t.labelled = false;
-          MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
-          int labelInk = 0;
-          for (const RulerLabel& l : RulerLabels(marks.dc(), r, vertical, ticks, font, keepClear))
-            labelInk += inkOf(l.text, font);
-          EXPECT_GT(labelInk, 0);
-          DrawRuler(marks.dc(), r, vertical, unlabelled, font, keepClear);
-          MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
-          ::SetROP2(labels.dc(), R2_NOP);
-          DrawRuler(labels.dc(), r, vertical, ticks, font, keepClear);
-          int shown = 0, onTicks = 0, underHandle = 0;
-          for (int y = 0; y < labels.height(); ++y)
-            for (int x = 0; x < labels.width(); ++x) {
-              if (!ink(labels, x, y)) continue;
-              ++shown;
-              onTicks += black(marks, x, y);
-              underHandle += keepClear && ::PtInRect(keepClear, POINT{x, y});
-            }
-          EXPECT_EQ(onTicks, 0);
-          EXPECT_EQ(underHandle, 0);
-          EXPECT_EQ(shown, labelInk);
-        }
+        SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << " at " << along << " %");
+        expectWholeLabels(p, zoom, along, 1);
       }
-    }
     p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
   }
+}
+
+// The pixel unit counts at the current job's resolution: at the lowest a
+// user can set (1 dpi, a page of 8 by 11 pixels), at 100, at the optical
+// resolution and at the highest, both rulers show at least two whole labels
+// at every zoom.
+TEST_F(PreviewSessionTest, PixelRulersShowLabelsAtEveryResolution) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  ::SendMessageA(p.m_hWnd, WM_COMMAND, 2034, 0);  // pixels
+  for (int dpi : {1, 100, int(maxOpticalResolution), int(capabilityRecord.maxResolution)}) {
+    currentSettings->resolution = static_cast<uint16_t>(dpi);
+    for (int zoom : {1, 2, 4, 8})
+      for (int along : {0, 37, 63, 100}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi, zoom " << zoom << " at " << along << " %");
+        expectWholeLabels(p, zoom, along, 2);
+      }
+  }
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  currentSettings->resolution = 300;
 }
 
 // Dragging the paper-length handle leaves no copy of it behind: what the
@@ -384,6 +414,21 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   pumpUntil([] { return false; }, 100);
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel.bmp")));
+  // The pixel rulers at the lowest and the highest resolution, and at the
+  // lowest zoomed in.
+  for (int dpi : {1, int(capabilityRecord.maxResolution)}) {
+    currentSettings->resolution = static_cast<uint16_t>(dpi);
+    p.DrawRulers();
+    pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel-" + std::to_string(dpi) + "dpi.bmp")));
+  }
+  currentSettings->resolution = 1;
+  ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 8), 1);
+  p.DrawRulers();
+  pumpUntil([] { return false; }, 50);
+  EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel-1dpi-zoom8.bmp")));
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  currentSettings->resolution = 300;
 
   for (const auto& shot : {std::make_pair(2030, "scanui-rulers-inch.bmp"), std::make_pair(2031, "scanui-rulers-cm.bmp"),
                           std::make_pair(2032, "scanui-rulers-mm.bmp"), std::make_pair(2033, "scanui-rulers-point.bmp")}) {
