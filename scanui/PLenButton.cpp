@@ -1,5 +1,7 @@
 #include "PLenButton.h"
 
+#include <algorithm>
+
 #include "DriverSession.h"
 #include "ScanWindowLinks.h"
 #include "ScannerDialogHooks.h"
@@ -9,10 +11,18 @@ BEGIN_MESSAGE_MAP(PLenButton, BubBmpButton)
   ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-PLenButton::PLenButton() : dragging(FALSE) {}
+PLenButton::PLenButton() : dragging(FALSE), startLength(0), startRow(0), grabOffset(0) {}
 
 void PLenButton::OnPress(UINT flags, CPoint point) {
   dragging = TRUE;
+  RECT r = {};
+  GetClientRect(&r);
+  grabOffset = r.bottom - point.y;
+  startLength = prescanPaperLength;
+  // The row the preview places the handle's bottom edge at for the length.
+  auto* owner = dynamic_cast<PaperLengthOwner*>(GetParent());
+  const long m = ::GetSystemMetrics(SM_CXHSCROLL), maxLength = capabilityRecord.maxLength;
+  startRow = owner && maxLength > 1 ? startLength * (owner->ImageBottom() - m) / (maxLength - 1) + m : -1;
   SetCapture();
   BubBmpButton::OnPress(flags, point);
   if (cursor && m_hWnd) ::SetCursor(cursor);
@@ -31,8 +41,11 @@ void PLenButton::OnMouseMove(UINT flags, CPoint point) {
   const long m = ::GetSystemMetrics(SM_CXHSCROLL);
   if (bottom == m) return;
   const long maxLength = capabilityRecord.maxLength;
-  const long length = (p.y - m) * (maxLength - 1) / (bottom - m);
-  if (length < 1001 || length >= maxLength) return;
+  // The drag stays on the ruler: past its end the longest length, so that
+  // a quick drag down does not stop short of it.
+  const long row = std::min(p.y + grabOffset, bottom);
+  const long length = row == startRow ? startLength : (row - m) * (maxLength - 1) / (bottom - m);
+  if (length < 1001 || (length >= maxLength && row != startRow)) return;
   prescanPaperLength = static_cast<WORD>(length);
   owner->ShowPaperLength();
 }

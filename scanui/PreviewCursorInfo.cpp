@@ -92,11 +92,11 @@ int CPreviewWnd::PickPoint(int which, POINT point) {
   if (px < 0 || py < 0 || px >= rec.width || py >= rec.height) return 0;
   CScannerDialog* d = dialog();
   const int channel = d ? d->GetShadowChannel() : 0;
+  // The scan's own value at the point, before the levels, curves and other
+  // corrections the shown image went through: a pick then does not depend
+  // on the picks before it.
   BYTE v[3] = {0, 0, 0};
-  const uint8_t* p = static_cast<const uint8_t*>(::GlobalLock(rec.image));
-  if (!p) return 0;
-  std::memcpy(v, p + (size_t(py) * rec.width + px) * rec.bytesPerPixel, rec.bytesPerPixel);
-  ::GlobalUnlock(rec.image);
+  if (!ReadRegion(px, py, 1, 1, v)) return 0;
   ScanSettings& s = *currentSettings;
   const bool black = which == PREVIEW_TOOL_BLACK_POINT;
   bool refused = false;

@@ -47,19 +47,38 @@ void CPreviewWnd::UpdateRulerOrigins() {
               &verticalRuler.last);
 }
 
-void CPreviewWnd::DrawRulers() {
-  if (!m_hWnd || !horizontalRuler.length || !verticalRuler.length) return;
+RulerScale CPreviewWnd::rulerScale(bool vertical) const {
   const PreviewImageRecord& rec = *active;
   RulerScale scale;
-  scale.areaWidth = float(rec.area.right - rec.area.left);
+  scale.areaExtent = vertical ? float(rec.area.bottom - rec.area.top) : float(rec.area.right - rec.area.left);
   scale.zoom = zoom;
   scale.scanResolution = currentSettings ? currentSettings->resolution : 0;
+  return scale;
+}
+
+std::vector<RulerLabel> CPreviewWnd::RulerLabelsShown(bool vertical) {
+  std::vector<RulerLabel> labels;
+  const PreviewRuler& ruler = vertical ? verticalRuler : horizontalRuler;
+  if (!m_hWnd || !ruler.length) return labels;
+  RECT handle;
+  const bool clear = vertical && paperLengthHandlePlace(&handle);
   HDC dc = ::GetDC(m_hWnd);
-  scale.areaExtent = scale.areaWidth;
+  labels = RulerLabels(dc, ruler, vertical, RulerTicks(ruler, vertical, rulerScale(vertical)), sessionFonts[2],
+                       clear ? &handle : nullptr);
+  ::ReleaseDC(m_hWnd, dc);
+  return labels;
+}
+
+void CPreviewWnd::DrawRulers() {
+  if (!m_hWnd || !horizontalRuler.length || !verticalRuler.length) return;
+  HDC dc = ::GetDC(m_hWnd);
   horizontalRuler.labelEvery = verticalRuler.labelEvery = RulerLabelEvery(horizontalRuler.unit);
-  DrawRuler(dc, horizontalRuler, false, RulerTicks(horizontalRuler, false, scale), sessionFonts[2]);
-  scale.areaExtent = float(rec.area.bottom - rec.area.top);
-  DrawRuler(dc, verticalRuler, true, RulerTicks(verticalRuler, true, scale), sessionFonts[2]);
+  DrawRuler(dc, horizontalRuler, false, RulerTicks(horizontalRuler, false, rulerScale(false)), sessionFonts[2]);
+  // The vertical ruler's labels stay clear of the paper-length handle.
+  RECT handle;
+  const bool clear = paperLengthHandlePlace(&handle);
+  DrawRuler(dc, verticalRuler, true, RulerTicks(verticalRuler, true, rulerScale(true)), sessionFonts[2],
+            clear ? &handle : nullptr);
   ::ReleaseDC(m_hWnd, dc);
   PlacePaperLengthHandle();
   if (guideMode && (guideX || guideY)) {
@@ -122,16 +141,24 @@ void CPreviewWnd::DetectPaperPreset() {
   if (CScannerDialog* d = dialog()) d->SetPaperSizeIndex(index);
 }
 
+bool CPreviewWnd::paperLengthHandlePlace(RECT* out) const {
+  const int maxLength = capabilityRecord.maxLength;
+  if (!paperLengthHandle.m_hWnd || zoom > 1 || maxLength <= 1) return false;
+  const int m = ::GetSystemMetrics(SM_CXHSCROLL);
+  const RECT& v = verticalRuler.rect;
+  const int x = v.right - 16;
+  const int y = prescanPaperLength * (v.bottom - m) / (maxLength - 1) + m - 7;
+  *out = RECT{x, y, x + 16, y + 7};
+  return true;
+}
+
 void CPreviewWnd::PlacePaperLengthHandle() {
   if (!paperLengthHandle.m_hWnd) return;
-  const int maxLength = capabilityRecord.maxLength;
-  if (zoom <= 1 && maxLength > 1) {
+  RECT place;
+  if (paperLengthHandlePlace(&place)) {
     paperLengthHandle.ShowWindow(SW_SHOW);
     paperLengthHandle.EnableWindow(TRUE);
-    const int m = ::GetSystemMetrics(SM_CXHSCROLL);
-    const RECT& v = verticalRuler.rect;
-    const int x = v.right - 16;
-    const int y = prescanPaperLength * (v.bottom - m) / (maxLength - 1) + m - 7;
+    const int x = place.left, y = place.top;
     RECT was = {};
     const bool shown = paperLengthHandle.IsWindowVisible() != FALSE;
     paperLengthHandle.GetWindowRect(&was);

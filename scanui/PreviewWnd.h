@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "BubBmpButton.h"
 #include "CursorInfo.h"
@@ -116,6 +117,8 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   void UpdateScrollLayout(BOOL redraw);
   void UpdateRulerOrigins();
   void DrawRulers();
+  // Where the labels of the ruler stand as DrawRulers writes them.
+  std::vector<RulerLabel> RulerLabelsShown(bool vertical);
   void DetectPaperPreset();
   void GetVerticalRulerRect(RECT* out) const { *out = verticalRuler.rect; }
   void GetFrameSizeInPixels(int* w, int* h) const;
@@ -184,6 +187,10 @@ class CPreviewWnd : public CWnd, public PreviewPane, public PreviewLink, public 
   void scrollRequest(bool vertical, UINT code, UINT position);
   void setClassCursor(HCURSOR cursor);
   void setUnit(int unit);
+  RulerScale rulerScale(bool vertical) const;
+  // Where the paper-length handle stands at the paper length; false while
+  // the zoom hides it.
+  bool paperLengthHandlePlace(RECT* out) const;
   void afterFrameEdit();
   CScannerDialog* dialog() const;
   void moveDrag(UINT flags, POINT point, POINT step);

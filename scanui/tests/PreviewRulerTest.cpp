@@ -12,6 +12,7 @@
 #include "CursorInfo.h"
 #include "IniSettings.h"
 #include "MemoryCanvas.h"
+#include "ModelConstants.h"
 #include "PreviewRuler.h"
 #include "PreviewSessionFixture.h"
 #include "ScannerSession.h"
@@ -33,7 +34,7 @@ PreviewRuler wholeRuler(int unit, int pixels, int zoom, bool vertical) {
 
 TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
   const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const RulerScale scale = {8499, 8499, 8, 300};
+  const RulerScale scale = {8499, 8, 300};
   const std::vector<RulerTick> ticks = RulerTicks(r, false, scale);
   std::vector<int> halves;
   const RulerTick* previousLong = nullptr;
@@ -67,22 +68,23 @@ TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
   // Below zoom 8 there is no labelled mid tick.
   for (int zoom : {1, 2, 4}) {
     const PreviewRuler z = wholeRuler(UNIT_POINT, 170, zoom, false);
-    const RulerScale s = {8499, 8499, zoom, 300};
+    const RulerScale s = {8499, zoom, 300};
     for (const RulerTick& t : RulerTicks(z, false, s)) EXPECT_FALSE(t.half) << zoom;
   }
 }
 
 TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick) {
-  // 11.5 inches at 300 dpi: 3450 pixels, a long tick every 1000.
-  const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 2, true);
-  const RulerScale scale = {11499, 8499, 2, 300};
+  // 11.5 inches at 300 dpi: 3450 pixels; at zoom 2 a ruler as long as the
+  // image shows half of them: a tick every 50 pixels, a long tick every 500.
+  const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 1, true);
+  const RulerScale scale = {11499, 2, 300};
   const std::vector<RulerTick> ticks = RulerTicks(r, true, scale);
   std::vector<size_t> longs;
   for (size_t i = 0; i < ticks.size(); ++i)
     if (ticks[i].isLong) longs.push_back(i);
   ASSERT_GE(longs.size(), 3u);
-  EXPECT_EQ(ticks[longs[0]].label, 1000);
-  EXPECT_EQ(ticks[longs[1]].label, 2000);
+  EXPECT_EQ(ticks[longs[0]].label, 500);
+  EXPECT_EQ(ticks[longs[1]].label, 1000);
   // The first label stands at its tick in one line.
   EXPECT_EQ(ticks[longs[0]].columnAt, -1);
   for (size_t k = 1; k < longs.size(); ++k) {
@@ -93,9 +95,9 @@ TEST(PreviewRulerTicks, PixelLabelsDownTheVerticalRulerStartAtTheEighthShortTick
   }
   // The horizontal ruler and the other units write every label in one line.
   const PreviewRuler h = wholeRuler(UNIT_PIXEL, 170, 2, false);
-  for (const RulerTick& t : RulerTicks(h, false, RulerScale{8499, 8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
+  for (const RulerTick& t : RulerTicks(h, false, RulerScale{8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
   const PreviewRuler inch = wholeRuler(UNIT_INCH, 230, 2, true);
-  for (const RulerTick& t : RulerTicks(inch, true, RulerScale{11499, 8499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
+  for (const RulerTick& t : RulerTicks(inch, true, RulerScale{11499, 2, 300})) EXPECT_EQ(t.columnAt, -1);
 }
 
 // The session's small ruler font.
@@ -110,7 +112,7 @@ bool ink(const MemoryCanvas& c, int x, int y) { return GetRValue(c.pixel(x, y)) 
 
 TEST(PreviewRulerDrawing, VerticalPixelLabelsAreColumnsOfSingleCharacters) {
   const PreviewRuler r = wholeRuler(UNIT_PIXEL, 230, 2, true);
-  const std::vector<RulerTick> ticks = RulerTicks(r, true, RulerScale{11499, 8499, 2, 300});
+  const std::vector<RulerTick> ticks = RulerTicks(r, true, RulerScale{11499, 2, 300});
   MemoryCanvas canvas(17, r.rect.bottom + 1);
   HFONT font = rulerFont();
   DrawRuler(canvas.dc(), r, true, ticks, font);
@@ -147,7 +149,7 @@ TEST(PreviewRulerDrawing, VerticalPixelLabelsAreColumnsOfSingleCharacters) {
 
 TEST(PreviewRulerDrawing, PointHalfTicksAreSevenPixelsLong) {
   const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8499, 8, 300});
+  const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8, 300});
   MemoryCanvas canvas(r.rect.right + 1, 18);
   DrawRuler(canvas.dc(), r, false, ticks, nullptr);
   int checked = 0;
@@ -221,53 +223,113 @@ int inkOf(const char* text, HFONT font) {
   return count;
 }
 
-// The rulers of the real window, drawn as the window draws them, in every
-// unit and zoom: twice, once with the tick marks alone and once with the
-// labels alone (lines and fills left out by the canvas's raster operation).
-// No label ink falls on a tick mark, and each label shows all its ink.
+// Both rulers of the real window, zoomed in at `along` % of the image, drawn
+// as the window draws them: twice, once with the tick marks alone and once
+// with the labels alone (lines and fills left out by the canvas's raster
+// operation). Each ruler shows at least `fewest` labels; no label ink falls
+// on a tick mark, under the paper-length handle or on another label; each
+// label shows all its ink, inside the ruler.
+void expectWholeLabels(CPreviewWnd& p, int zoom, int along, size_t fewest) {
+  HFONT font = sessionFonts[2];
+  ASSERT_NE(font, nullptr);
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  const RECT& image = p.imageRect;
+  const POINT at = {image.left + (image.right - image.left) * along / 100,
+                    image.top + (image.bottom - image.top) * along / 100};
+  p.SetZoom(at, zoom);
+  // The handle as the window shows it, at full size only.
+  RECT handle = {};
+  const bool handleShown = ::IsWindowVisible(p.paperLengthHandle.m_hWnd) != FALSE;
+  EXPECT_EQ(handleShown, zoom == 1);
+  if (handleShown) {
+    ::GetWindowRect(p.paperLengthHandle.m_hWnd, &handle);
+    ::MapWindowPoints(nullptr, p.m_hWnd, reinterpret_cast<POINT*>(&handle), 2);
+  }
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
+    const RECT& area = p.active->area;
+    const float width = float(area.right - area.left), height = float(area.bottom - area.top);
+    const RulerScale scale = {vertical ? height : width, zoom, currentSettings->resolution};
+    const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
+    const RECT* keepClear = vertical && handleShown ? &handle : nullptr;
+    // Where the window writes its labels: inside the ruler, clear of the
+    // handle and of one another.
+    const std::vector<RulerLabel> places = p.RulerLabelsShown(vertical);
+    EXPECT_GE(places.size(), fewest);
+    RECT common;
+    for (size_t i = 0; i < places.size(); ++i) {
+      const RulerLabel& l = places[i];
+      EXPECT_TRUE(l.box.left >= r.rect.left && l.box.right <= r.rect.right && l.box.top >= r.rect.top &&
+                  l.box.bottom <= r.rect.bottom)
+          << l.text;
+      if (keepClear) {
+        EXPECT_FALSE(::IntersectRect(&common, &l.box, keepClear)) << l.text;
+      }
+      for (size_t k = i + 1; k < places.size(); ++k)
+        EXPECT_FALSE(::IntersectRect(&common, &l.box, &places[k].box)) << l.text << " " << places[k].text;
+    }
+    std::vector<RulerTick> unlabelled = ticks;
+    for (RulerTick& t : unlabelled) t.labelled = false;
+    MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
+    int labelInk = 0;
+    for (const RulerLabel& l : RulerLabels(marks.dc(), r, vertical, ticks, font, keepClear))
+      labelInk += inkOf(l.text, font);
+    EXPECT_GT(labelInk, 0);
+    DrawRuler(marks.dc(), r, vertical, unlabelled, font, keepClear);
+    MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
+    ::SetROP2(labels.dc(), R2_NOP);
+    DrawRuler(labels.dc(), r, vertical, ticks, font, keepClear);
+    int shown = 0, onTicks = 0, underHandle = 0;
+    for (int y = 0; y < labels.height(); ++y)
+      for (int x = 0; x < labels.width(); ++x) {
+        if (!ink(labels, x, y)) continue;
+        ++shown;
+        onTicks += black(marks, x, y);
+        underHandle += keepClear && ::PtInRect(keepClear, POINT{x, y});
+      }
+    EXPECT_EQ(onTicks, 0);
+    EXPECT_EQ(underHandle, 0);
+    EXPECT_EQ(shown, labelInk);
+  }
+}
+
+// Every unit at every zoom, zoomed in at the image's start, at two points
+// between and at its end.
 TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
   currentSettings->resolution = 300;
-  HFONT font = sessionFonts[2];
-  ASSERT_NE(font, nullptr);
   const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
   for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
     ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
-    for (int zoom : {1, 2, 4, 8}) {
-      p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, zoom);
-      for (bool vertical : {false, true}) {
-        SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << (vertical ? " vertical" : " horizontal"));
-        const PreviewRuler& r = vertical ? p.verticalRuler : p.horizontalRuler;
-        const RECT& area = p.active->area;
-        const float width = float(area.right - area.left), height = float(area.bottom - area.top);
-        const RulerScale scale = {vertical ? height : width, width, zoom, 300};
-        const std::vector<RulerTick> ticks = RulerTicks(r, vertical, scale);
-        std::vector<RulerTick> unlabelled = ticks;
-        int labelInk = 0;
-        for (RulerTick& t : unlabelled) {
-          if (t.labelled) labelInk += inkOf(std::to_string(t.label).c_str(), font);
-          t.labelled = false;
-        }
-        if (!labelInk) continue;  // no label in this part of the ruler
-        MemoryCanvas marks(r.rect.right + 1, r.rect.bottom + 1);
-        DrawRuler(marks.dc(), r, vertical, unlabelled, font);
-        MemoryCanvas labels(r.rect.right + 1, r.rect.bottom + 1, RGB(255, 255, 255));
-        ::SetROP2(labels.dc(), R2_NOP);
-        DrawRuler(labels.dc(), r, vertical, ticks, font);
-        int shown = 0, onTicks = 0;
-        for (int y = 0; y < labels.height(); ++y)
-          for (int x = 0; x < labels.width(); ++x) {
-            if (!ink(labels, x, y)) continue;
-            ++shown;
-            onTicks += black(marks, x, y);
-          }
-        EXPECT_EQ(onTicks, 0);
-        EXPECT_EQ(shown, labelInk);
+    for (int zoom : {1, 2, 4, 8})
+      for (int along : {0, 37, 63, 100}) {
+        SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << " at " << along << " %");
+        expectWholeLabels(p, zoom, along, 1);
       }
-    }
     p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
   }
+}
+
+// The pixel unit counts at the current job's resolution: at the lowest a
+// user can set (1 dpi, a page of 8 by 11 pixels), at 100, at the optical
+// resolution and at the highest, both rulers show at least two whole labels
+// at every zoom.
+TEST_F(PreviewSessionTest, PixelRulersShowLabelsAtEveryResolution) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  ::SendMessageA(p.m_hWnd, WM_COMMAND, 2034, 0);  // pixels
+  for (int dpi : {1, 100, int(maxOpticalResolution), int(capabilityRecord.maxResolution)}) {
+    currentSettings->resolution = static_cast<uint16_t>(dpi);
+    for (int zoom : {1, 2, 4, 8})
+      for (int along : {0, 37, 63, 100}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi, zoom " << zoom << " at " << along << " %");
+        expectWholeLabels(p, zoom, along, 2);
+      }
+  }
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  currentSettings->resolution = 300;
 }
 
 // Dragging the paper-length handle leaves no copy of it behind: what the
@@ -303,6 +365,46 @@ TEST_F(PreviewSessionTest, TheDraggedPaperLengthHandleLeavesNoTrace) {
   EXPECT_EQ(differ, 0u);
 }
 
+// The paper-length handle dragged up and back to where it was pressed gives
+// the length it started from, whatever that was; dragged past the ruler's
+// end it gives the longest, never stopping short of it.
+TEST_F(PreviewSessionTest, TheDraggedPaperLengthHandleComesBackToItsStart) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  HWND handle = p.paperLengthHandle.m_hWnd;
+  const WORD saved = prescanPaperLength;
+  const int longest = capabilityRecord.maxLength - 1;
+  for (int start : {longest + 1, longest, 11000, 8500, 4000, 1001}) {
+    SCOPED_TRACE(start);
+    prescanPaperLength = static_cast<WORD>(start);
+    p.PlacePaperLengthHandle();
+    ASSERT_TRUE(::IsWindowVisible(handle));
+    RECT was;
+    ::GetWindowRect(handle, &was);
+    // The pointer dy rows from where it pressed; the handle moves under it,
+    // so its coordinates are the handle's as it stands now.
+    auto pointer = [&](UINT message, int dy, WPARAM keys) {
+      RECT now;
+      ::GetWindowRect(handle, &now);
+      sendMouse(handle, message, 8, 3 + dy + was.top - now.top, keys);
+    };
+    pointer(WM_LBUTTONDOWN, 0, MK_LBUTTON);
+    for (int dy : {-5, -60, -120, -1, 0}) pointer(WM_MOUSEMOVE, dy, MK_LBUTTON);
+    pointer(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(prescanPaperLength, start);
+    RECT now;
+    ::GetWindowRect(handle, &now);
+    EXPECT_EQ(now.top, was.top);
+    // Down past the ruler's end, quickly.
+    pointer(WM_LBUTTONDOWN, 0, MK_LBUTTON);
+    pointer(WM_MOUSEMOVE, 400, MK_LBUTTON);
+    pointer(WM_LBUTTONUP, 400, 0);
+    EXPECT_EQ(prescanPaperLength, std::max(start, longest));
+  }
+  prescanPaperLength = saved;
+  p.PlacePaperLengthHandle();
+}
+
 TEST_F(PreviewSessionTest, RulerScreenshots) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -312,6 +414,21 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   pumpUntil([] { return false; }, 100);
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel.bmp")));
+  // The pixel rulers at the lowest and the highest resolution, and at the
+  // lowest zoomed in.
+  for (int dpi : {1, int(capabilityRecord.maxResolution)}) {
+    currentSettings->resolution = static_cast<uint16_t>(dpi);
+    p.DrawRulers();
+    pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel-" + std::to_string(dpi) + "dpi.bmp")));
+  }
+  currentSettings->resolution = 1;
+  ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 8), 1);
+  p.DrawRulers();
+  pumpUntil([] { return false; }, 50);
+  EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-pixel-1dpi-zoom8.bmp")));
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
+  currentSettings->resolution = 300;
 
   for (const auto& shot : {std::make_pair(2030, "scanui-rulers-inch.bmp"), std::make_pair(2031, "scanui-rulers-cm.bmp"),
                           std::make_pair(2032, "scanui-rulers-mm.bmp"), std::make_pair(2033, "scanui-rulers-point.bmp")}) {
@@ -325,6 +442,17 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   pumpUntil([] { return false; }, 100);
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-point-zoom8.bmp")));
+
+  // Every unit at 400 %.
+  ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 4), 1);
+  const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
+  for (int unit = 0; unit < 5; ++unit) {
+    ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
+    p.DrawRulers();
+    pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath(std::string("scanui-rulers-") + names[unit] + "-zoom4.bmp")));
+  }
+  p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(PreviewFrames, RubberFrameAndSizeLabelDrawnTwiceLeaveThePictureAsItWas) {
   EXPECT_EQ(pixelsOf(canvas), before);
 }
 
-TEST(PreviewSizes, ImageSizeEstimateAndPixelUnitSpan) {
+TEST(PreviewSizes, ImageSizeEstimateAndPixelLabelTenths) {
   ScanSettings s = {};
   s.pixelType = PIXEL_TYPE_RGB;
   s.bitsPerSample = 8;
@@ -156,11 +156,17 @@ TEST(PreviewSizes, ImageSizeEstimateAndPixelUnitSpan) {
   EstimateImageSize(s, &kb, &tooLarge);
   EXPECT_EQ(kb, 84382u);
   EXPECT_EQ(tooLarge, 0u);
-  // Area widths in pixels at 1000 dpi: 5000, 5001, 10001.
-  EXPECT_EQ(PixelUnitSpan(5000.0f, 1000), 100);
-  EXPECT_EQ(PixelUnitSpan(5001.0f, 1000), 200);
-  EXPECT_EQ(PixelUnitSpan(10000.0f, 1000), 200);
-  EXPECT_EQ(PixelUnitSpan(10001.0f, 1000), 500);
+  // Pixels shown -> tenths of a pixel between labels: from 2501 to 25000
+  // pixels 1000 pixels up to 5000 shown, 2000 up to 10000, 5000 beyond;
+  // fewer and more pixels keep more than two and at most five labels, down
+  // to a fifth of a pixel on a ruler that shows less than one.
+  const struct {
+    float shown;
+    int tenths;
+  } spacings[] = {{0.9f, 2},       {1.9f, 5},        {3, 10},          {5, 10},          {5.5f, 20},
+                  {850, 2000},     {2500, 5000},     {2501, 10000},    {5000, 10000},    {5001, 20000},
+                  {10000, 20000},  {10001, 50000},   {25000, 50000},   {25001, 100000},  {55195, 200000}};
+  for (const auto& c : spacings) EXPECT_EQ(PixelLabelTenths(c.shown), c.tenths) << c.shown;
   EXPECT_EQ(ZoomPercent(0), 100);
   EXPECT_EQ(ZoomPercent(8), 800);
   EXPECT_EQ(ZoomPercent(9), 0);
@@ -173,7 +179,7 @@ std::vector<int> longLabels(int unit, float extent, int pixels, int zoom = 1) {
   r.first = 0;
   r.last = static_cast<uint16_t>(pixels * zoom - 1);
   r.rect = RECT{17, 1, 17 + pixels * zoom, 17};
-  const RulerScale scale = {extent, extent, zoom, 300};
+  const RulerScale scale = {extent, zoom, 300};
   std::vector<int> labels;
   for (const RulerTick& t : RulerTicks(r, false, scale))
     if (t.isLong && t.labelled) labels.push_back(t.label);

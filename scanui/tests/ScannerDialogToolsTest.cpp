@@ -17,8 +17,8 @@
 
 namespace {
 
-enum : int { IDC_RED = 159, IDC_BLACK_POINT = 189, IDC_WHITE_POINT = 188, IDC_POINTER = 187,
-             IDC_HIGHLIGHT_VALUE = 141, IDC_HIGHLIGHT_MARKER = 186 };
+enum : int { IDC_MASTER = 158, IDC_RED = 159, IDC_BLACK_POINT = 189, IDC_WHITE_POINT = 188, IDC_POINTER = 187,
+             IDC_RESET = 151, IDC_SHADOW_VALUE = 140, IDC_HIGHLIGHT_VALUE = 141, IDC_HIGHLIGHT_MARKER = 186 };
 
 enum : int { PREVIEW_TOOL_BLACK = 7 };
 
@@ -302,6 +302,76 @@ TEST_F(ScannerDialogToolsTest, APickedWhitePointShowsInThePanelAtOnce) {
   pump();
   saveWindowShot(w, screenshotPath("shadow-highlight-picked.bmp"));
   click(w, IDC_POINTER);
+}
+
+// A pick takes the scan's value at the point, not the value the picks
+// before it made of the shown image: white then black and black then white
+// give the same levels, on the grey ramp and on one colour channel, and a
+// dark point below the highlight is never refused.
+TEST_F(ScannerDialogToolsTest, PicksTakeTheScansValueWhateverTheirOrder) {
+  ASSERT_NE(openAndShow(), nullptr);
+  CPreviewWnd& p = preview();
+  const struct {
+    const char* name;
+    bool colour;
+    int channelButton, channel;
+    SheetPatch light, dark;
+  } cases[] = {
+      {"grey ramp", false, IDC_MASTER, 0, {1.0, 1.0, 3.0, 3.0, 119, 119, 119}, {4.0, 1.0, 6.0, 3.0, 35, 35, 35}},
+      {"red", true, IDC_RED, 1, {1.0, 1.0, 3.0, 3.0, 70, 200, 90}, {4.0, 1.0, 6.0, 3.0, 52, 30, 220}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(loadTestSheet(8.5, 11.0, 255, 255, 255, {c.light, c.dark})) << KestLastError();
+    if (c.colour)
+      colourJob(300, 1000, 1000, 4000, 4000);
+    else
+      greyJob(300, 1000, 1000, 4000, 4000);
+    ASSERT_EQ(p.Prescan(), TRUE);
+    ToolWindow* shadow = open(121);
+    ASSERT_NE(shadow, nullptr);
+    const HWND w = shadow->m_hWnd;
+    click(w, c.channelButton);
+    // The patches' centres in the preview, and the prescan's own values there.
+    const int dpi = p.fullPage.resolution, bytes = p.fullPage.bytesPerPixel;
+    auto centre = [&](const SheetPatch& patch) {
+      return POINT{p.imageRect.left + int((patch.left + patch.right) / 2 * dpi),
+                   p.imageRect.top + int((patch.top + patch.bottom) / 2 * dpi)};
+    };
+    auto scanned = [&](POINT at) {
+      BYTE v[3] = {};
+      EXPECT_TRUE(p.ReadRegion(at.x - p.imageRect.left, at.y - p.imageRect.top, 1, 1, v));
+      return int(v[bytes == 3 ? c.channel - 1 : 0]);
+    };
+    const POINT light = centre(c.light), dark = centre(c.dark);
+    const int white = scanned(light), black = scanned(dark);
+    ASSERT_LT(black + 10, white);
+    for (bool whiteFirst : {true, false}) {
+      SCOPED_TRACE(whiteFirst ? "white, then black" : "black, then white");
+      click(w, IDC_RESET);
+      boxes.clear();
+      for (int tool : whiteFirst ? std::vector<int>{IDC_WHITE_POINT, IDC_BLACK_POINT}
+                                 : std::vector<int>{IDC_BLACK_POINT, IDC_WHITE_POINT}) {
+        click(w, tool);
+        const POINT at = tool == IDC_WHITE_POINT ? light : dark;
+        sendMouse(p.m_hWnd, WM_MOUSEMOVE, at.x, at.y, 0);
+        sendMouse(p.m_hWnd, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+        sendMouse(p.m_hWnd, WM_LBUTTONUP, at.x, at.y, 0);
+        pump();
+      }
+      EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+      EXPECT_EQ(currentSettings->highlight[c.channel], white);
+      EXPECT_EQ(currentSettings->shadow[c.channel], black);
+      EXPECT_EQ(itemText(w, IDC_HIGHLIGHT_VALUE), std::to_string(white));
+      EXPECT_EQ(itemText(w, IDC_SHADOW_VALUE), std::to_string(black));
+    }
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pump();
+    saveWindowShot(w, screenshotPath(std::string("shadow-highlight-picks-") + (c.colour ? "red" : "grey") + ".bmp"));
+    click(w, IDC_POINTER);
+    ::SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+  }
 }
 
 }  // namespace
