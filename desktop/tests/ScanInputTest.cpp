@@ -415,6 +415,7 @@ TEST_F(ScanInput, CloseBoxClickedDuringATransferLeavesTheScannerDialogAboveAndCl
     ++seenAfterClick;
     const HWND seen = windowSeenAtMiddleOf(shownDialog);
     if (seen != shownDialog) hidden.push_back("tick " + std::to_string(seenAfterClick));
+    if (seenAfterClick == 3) saveWindowShot(main, screenshotPath("kiv-scan-close-box-during-transfer.bmp"));
   };
   TransferWatch::current() = &watch;
   const UINT_PTR timer = SetTimer(nullptr, 0, 15, TransferWatch::onTimer);
