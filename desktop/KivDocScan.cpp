@@ -99,6 +99,27 @@ class SourceModalLock {
 
 SourceModalLock* SourceModalLock::current = nullptr;
 
+// A click on the main window (its caption, its close box, its menu bar)
+// can raise it over the source's dialog in whichever loop takes the click:
+// the scan's, a box's, or the source's own while it transfers a page. Each
+// message taken from the queue in any of them puts the dialog back first.
+class OwnedWindowsKeeper {
+ public:
+  OwnedWindowsKeeper() : hook(::SetWindowsHookExA(WH_GETMESSAGE, watch, nullptr, ::GetCurrentThreadId())) {}
+  ~OwnedWindowsKeeper() {
+    if (hook) ::UnhookWindowsHookEx(hook);
+  }
+  OwnedWindowsKeeper(const OwnedWindowsKeeper&) = delete;
+  OwnedWindowsKeeper& operator=(const OwnedWindowsKeeper&) = delete;
+
+ private:
+  static LRESULT CALLBACK watch(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) KeepOwnedWindowsAbove(mainWindow());
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook;
+};
+
 // New Scan while the session shows its dialog: the dialog (or the box it
 // waits on) comes to the front; false when the session shows none.
 bool bringSourceWindowForward() {
@@ -176,6 +197,7 @@ void CKivDoc::OnNewScan() {
     running = IsTwainSessionOpen();
   };
   SourceModalLock modalLock;
+  OwnedWindowsKeeper keepAbove;
   while (running) {
     const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -199,7 +221,6 @@ void CKivDoc::OnNewScan() {
           ::TranslateMessage(&message);
           ::DispatchMessageA(&message);
         }
-        KeepOwnedWindowsAbove(mainWindow());
         break;
       case kTwainEndedEarly:
         endSession();

@@ -506,10 +506,6 @@ void CMainFrame::OnUpdateToggleSpeedBar(CCmdUI* ui) {
 
 namespace {
 
-// While a menu of the frame is open: its owned windows go back above it.
-constexpr UINT_PTR kMenuOwnedTimer = 0x4F57;
-constexpr UINT kMenuOwnedPeriod = 50;
-
 struct OwnedSearch {
   HWND owner;
   std::vector<HWND> found;
@@ -541,29 +537,6 @@ void KeepOwnedWindowsAbove(HWND owner) {
     ::SetWindowPos(window, above ? above : HWND_TOP, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   }
-}
-
-// Each pop-up of the frame's menu, shown in whatever loop runs (the
-// program's, the scan's, a box's), brings the frame right under it, over
-// the windows the frame owns: while the menu is open and when it closes,
-// they go back on top of the frame (under the pop-up).
-void CMainFrame::OnEnterMenuLoop() {
-  Default();
-  KeepOwnedWindowsAbove(m_hWnd);
-  SetTimer(kMenuOwnedTimer, kMenuOwnedPeriod);
-}
-
-void CMainFrame::OnExitMenuLoop(BOOL track) {
-  KillTimer(kMenuOwnedTimer);
-  CFrameWnd::OnExitMenuLoop(track);
-  KeepOwnedWindowsAbove(m_hWnd);
-}
-
-void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id == kMenuOwnedTimer)
-    KeepOwnedWindowsAbove(m_hWnd);
-  else
-    Default();
 }
 
 void CMainFrame::OnEnable(BOOL enable) {
@@ -618,9 +591,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_VIEW_SPEEDBAR, OnToggleSpeedBar)
   ON_UPDATE_COMMAND_UI(ID_VIEW_SPEEDBAR, OnUpdateToggleSpeedBar)
   ON_WM_ENABLE()
-  CLASSLIB_MESSAGE(WM_ENTERMENULOOP, self->OnEnterMenuLoop())
-  CLASSLIB_MESSAGE(WM_EXITMENULOOP, self->OnExitMenuLoop(static_cast<BOOL>(c.wParam)))
-  ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_KIV_SCAN_REQUEST, OnScanRequest)
 END_MESSAGE_MAP()

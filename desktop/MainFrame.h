@@ -107,9 +107,6 @@ class CMainFrame : public CFrameWnd {
   void OnToggleSpeedBar();
   void OnUpdateToggleSpeedBar(CCmdUI* ui);
   void OnEnable(BOOL enable);
-  void OnEnterMenuLoop();
-  void OnExitMenuLoop(BOOL track);
-  void OnTimer(UINT_PTR id);
   void OnDestroy();
   LRESULT OnScanRequest(WPARAM requester, LPARAM);
   DECLARE_MESSAGE_MAP()

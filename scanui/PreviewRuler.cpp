@@ -7,37 +7,54 @@
 
 #include "CursorInfo.h"
 
-int PixelLabelTenths(float shown) {
-  int tenths = 1;
-  for (int decade = 1; decade <= 100000000; decade *= 10)
-    for (int step : {1, 2, 5}) {
-      tenths = step * decade;
-      if (shown * 10.0f <= 5.0f * tenths) return tenths;
-    }
-  return tenths;
-}
-
 namespace {
 
-// The scan pixels a ruler shows: the part of the area under its visible
-// pixels, at the current job's resolution. The pixel unit is spaced by it,
-// so that its labels stand at every zoom and resolution.
-float shownPixels(const PreviewRuler& ruler, const RulerScale& scale) {
-  if (ruler.length == 0 || scale.zoom <= 0 || ruler.last < ruler.first) return 0.0f;
+// The unit's label steps, thousandths of the unit, fine to coarse; the last
+// is the whole page's.
+std::vector<int> labelSteps(int unit) {
+  switch (UsableUnit(unit)) {
+    case UNIT_CM: return {100, 250, 500, 1000, 2500, 5000};
+    case UNIT_MM: return {1000, 2500, 5000, 10000, 25000, 50000};
+    case UNIT_POINT: return {1000, 2000, 5000, 10000, 20000, 50000, 100000};
+    case UNIT_PIXEL: {
+      std::vector<int> steps;
+      for (int decade = 100; decade <= 100000000; decade *= 10)
+        for (int step : {1, 2, 5}) steps.push_back(step * decade);
+      return steps;
+    }
+    default: return {125, 250, 500, 1000};
+  }
+}
+
+// The units a ruler shows: the part of the area under its visible pixels.
+float shownUnits(const PreviewRuler& ruler, const RulerScale& scale, float unitSize) {
+  if (ruler.length == 0 || scale.zoom <= 0 || ruler.last < ruler.first || unitSize <= 0) return 0.0f;
   const float visible = float(ruler.last - ruler.first + 1) / ruler.length / scale.zoom;
-  return visible * scale.areaExtent / 1000.0f * scale.scanResolution;
+  return visible * scale.areaExtent / unitSize;
 }
 
 }  // namespace
 
-float RulerStep(int unit, int scanResolution, int pixelTenths) {
+int RulerLabelStep(int unit, float shown) {
+  const std::vector<int> steps = labelSteps(unit);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (shown * 1000.0f > 5.0f * steps[i]) continue;
+    // Steps grow by up to 2.5 times: where that leaves barely two steps on
+    // the ruler, the second label could fall a pixel past its end, so the
+    // finer step is taken (at most five and a half).
+    if (i > 0 && shown * 1000.0f < 2.2f * steps[i]) return steps[i - 1];
+    return steps[i];
+  }
+  return steps.back();
+}
+
+float RulerUnitSize(int unit, int scanResolution) {
   switch (UsableUnit(unit)) {
-    case UNIT_CM:
-    case UNIT_MM: return 393.7f;
-    case UNIT_POINT: return 138.8f;
-    // A tick every tenth of the labels' spacing.
-    case UNIT_PIXEL: return scanResolution > 0 ? pixelTenths * 10.0f / scanResolution : 250.0f;
-    default: return 250.0f;
+    case UNIT_CM: return 393.7f;
+    case UNIT_MM: return 39.37f;
+    case UNIT_POINT: return 13.88f;
+    case UNIT_PIXEL: return scanResolution > 0 ? 1000.0f / scanResolution : 0.0f;
+    default: return 1000.0f;
   }
 }
 
@@ -51,41 +68,18 @@ uint16_t RulerLabelEvery(int unit) {
   }
 }
 
-namespace {
-
-// The value written at tick n (position pos), and its tenths digit.
-int labelValue(int unit, int n, int pixelTenths, int* tenth) {
-  *tenth = 0;
-  switch (UsableUnit(unit)) {
-    case UNIT_CM: return n;
-    case UNIT_MM: return n * 10;
-    case UNIT_POINT: return n * 10;
-    case UNIT_PIXEL: {
-      const int tenths = n / RulerLabelEvery(unit) * pixelTenths;
-      *tenth = tenths % 10;
-      return tenths / 10;
-    }
-    // Whole inches: the tick's own index, since a position accumulated
-    // from the first tick can fall a fraction short of the inch; the half
-    // inch's tick is written with its ".5".
-    default:
-      *tenth = n % 4 == 2 ? 5 : 0;
-      return n / 4;
-  }
-}
-
-}  // namespace
-
 std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, const RulerScale& scale) {
   std::vector<RulerTick> ticks;
   if (ruler.length == 0 || scale.zoom <= 0) return ticks;
   const int unit = UsableUnit(ruler.unit);
   // Without a resolution every place is pixel 0: no ticks to count.
-  if (unit == UNIT_PIXEL && scale.scanResolution <= 0) return ticks;
-  const float shown = shownPixels(ruler, scale);
-  const int pixelTenths = PixelLabelTenths(shown);
-  const float step = RulerStep(unit, scale.scanResolution, pixelTenths);
+  const float unitSize = RulerUnitSize(unit, scale.scanResolution);
+  if (unitSize <= 0) return ticks;
+  // Labels as close as what the ruler shows asks for; ticks between them.
+  const int labelStep = RulerLabelStep(unit, shownUnits(ruler, scale, unitSize));
   const int every = RulerLabelEvery(unit);
+  const float step = labelStep / 1000.0f * unitSize / every;
+  const bool wholePage = labelStep == labelSteps(unit).back();
   auto pos = [&](int p) {
     const float q = vertical ? float(p + 1) : float(p);
     return q / ruler.length * scale.areaExtent / scale.zoom;
@@ -93,7 +87,7 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
   const int extent = vertical ? ruler.rect.bottom - ruler.rect.top : ruler.rect.right - ruler.rect.left;
   auto tickIndex = [&](float position) { return static_cast<int>((position + 0.5f) / step); };
   const float p0 = pos(ruler.first);
-  const int k0 = unit == UNIT_INCH ? static_cast<int>(p0 + 0.5f) / 250 : static_cast<int>(int(p0 + 0.5f) / step);
+  const int k0 = static_cast<int>(int(p0 + 0.5f) / step);
   int i = 0;
   while (i < extent && tickIndex(pos(ruler.first + i)) <= k0) ++i;
   if (i >= extent) return ticks;
@@ -105,34 +99,22 @@ std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, cons
   int shortsSinceLong = 0, columnStart = -1;
   auto emit = [&](int offset, float position) {
     const int n = tickIndex(position);
-    RulerTick t = {offset, n % every == 0, false, 0, 0, false, -1};
+    RulerTick t = {offset, n % every == 0, false, 0, 0, -1};
     if (t.isLong) {
+      // The value from the tick's own index, since a position accumulated
+      // from the first tick can fall a fraction short of it.
+      const long long value = static_cast<long long>(n / every) * labelStep;
       t.labelled = true;
-      t.label = labelValue(unit, n, pixelTenths, &t.tenth);
-      if (unit == UNIT_POINT && scale.zoom == 1 && t.label % 200 == 0) t.labelled = false;
+      t.label = static_cast<int>(value / 1000);
+      t.fraction = static_cast<int>(value % 1000);
+      // The whole page in points labels every other hundred.
+      if (unit == UNIT_POINT && scale.zoom == 1 && wholePage && t.label % 200 == 0) t.labelled = false;
       if (columns && seenLong && columnStart >= 0) t.columnAt = columnStart;
       seenLong = true;
       shortsSinceLong = 0;
       columnStart = -1;
-    } else {
-      if (++shortsSinceLong == 8 && seenLong) columnStart = offset;
-      // Down the ruler as across it: the ruler shows less than 50 mm at
-      // zoom 8, so the millimetres' short ticks are labelled from zoom 4 on.
-      if ((unit == UNIT_CM || unit == UNIT_MM) && scale.zoom > 3) {
-        t.labelled = true;
-        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
-      } else if (unit == UNIT_INCH && scale.zoom > 3 && n % every == every / 2) {
-        // An inch spans more than the ruler shows at this zoom: the half
-        // inch is labelled too, written with its ".5".
-        t.half = true;
-        t.labelled = true;
-        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
-      } else if (unit == UNIT_POINT && scale.zoom == 8 && n % every == every / 2) {
-        // Halfway between two long ticks: the long tick's value + 50.
-        t.half = true;
-        t.labelled = true;
-        t.label = labelValue(unit, n, pixelTenths, &t.tenth);
-      }
+    } else if (++shortsSinceLong == 8 && seenLong) {
+      columnStart = offset;
     }
     ticks.push_back(t);
   };
@@ -195,8 +177,14 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
   for (const RulerTick& t : ticks) {
     if (!t.labelled) continue;
     RulerLabel label = {};
-    label.length = t.tenth ? std::snprintf(label.text, sizeof label.text, "%d.%d", t.label, t.tenth)
-                           : std::snprintf(label.text, sizeof label.text, "%d", t.label);
+    label.length = std::snprintf(label.text, sizeof label.text, "%d", t.label);
+    if (t.fraction) {
+      // The fraction's digits, without trailing zeros.
+      int digits = std::snprintf(label.text + label.length, sizeof label.text - label.length, ".%03d", t.fraction);
+      while (digits > 1 && label.text[label.length + digits - 1] == '0') --digits;
+      label.length += digits;
+      label.text[label.length] = '\0';
+    }
     const int n = label.length, width = widthOf(label.text, n);
     if (!vertical) {
       // A label starts a pixel right of its tick, clear of it. The pixel
@@ -220,7 +208,7 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
     // characters left of the ticks.
     const int y = b.top + t.offset;
     const int x = b.right - 15;
-    const int tickLength = t.isLong ? 10 : t.half ? 7 : 5;
+    const int tickLength = t.isLong ? 10 : 5;
     const RECT column = {x, 0, x + int(tm.tmMaxCharWidth), n * columnStep};
     std::vector<std::pair<RECT, bool>> places;
     if (t.columnAt >= 0) {
@@ -248,15 +236,19 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
     auto clearOfTicks = [&](const RECT& box) {
       for (const RulerTick& other : ticks) {
         const int row = b.top + other.offset;
-        const int reach = b.right - (other.isLong ? 10 : other.half ? 7 : 5);
+        const int reach = b.right - (other.isLong ? 10 : 5);
         if (row >= box.top && row < box.bottom && box.right > reach) return false;
       }
       return true;
     };
+    // Nor does it cover the label before it, which a label pushed up from
+    // the ruler's end could.
+    auto coversPrevious = [&](const RECT& box) { return !labels.empty() && overlaps(box, &labels.back().box); };
     bool placed = false;
     for (const auto& place : places) {
       const RECT box = inside(place.first);
-      if (overlaps(box, keepClear) || box.top < b.top || (!place.second && !clearOfTicks(box))) continue;
+      if (overlaps(box, keepClear) || box.top < b.top || (!place.second && !clearOfTicks(box)) || coversPrevious(box))
+        continue;
       label.box = box;
       label.column = place.second;
       placed = true;
@@ -265,6 +257,7 @@ std::vector<RulerLabel> RulerLabels(HDC dc, const PreviewRuler& r, bool vertical
     if (!placed) {
       label.box = inside(places.front().first);
       label.column = places.front().second;
+      if (coversPrevious(label.box)) continue;
     }
     labels.push_back(label);
   }
@@ -298,7 +291,7 @@ void DrawRuler(HDC dc, const PreviewRuler& r, bool vertical, const std::vector<R
   ::GetTextMetricsA(dc, &tm);
   const int columnStep = std::max<int>(1, tm.tmHeight - tm.tmInternalLeading);
   for (const RulerTick& t : ticks) {
-    const int length = t.isLong ? (vertical ? 10 : 12) : t.half ? 7 : 5;
+    const int length = t.isLong ? (vertical ? 10 : 12) : 5;
     if (!vertical) {
       const int x = b.left + t.offset;
       ::MoveToEx(dc, x, b.bottom - 1, nullptr);

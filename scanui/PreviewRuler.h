@@ -18,9 +18,8 @@ struct RulerTick {
   int offset;  // from the ruler's left (or top) edge
   bool isLong;
   bool labelled;
-  int label;
-  int tenth;     // the label's tenths, written after a point: half inches, parts of a pixel
-  bool half;     // a labelled mid tick: points at zoom 8 (value + 50), inches above zoom 3 ("n.5")
+  int label;     // the label's whole units
+  int fraction;  // and its thousandths, written after a point: quarter inches, 2.5 cm, parts of a pixel
   int columnAt;  // where a label written as a column of characters starts; -1: one line at the tick
 };
 
@@ -31,13 +30,18 @@ struct RulerScale {
   int scanResolution; // the current job's dpi
 };
 
-// Tenths of a pixel between the pixel unit's labels on a ruler that shows
-// `shown` pixels: the smallest of 1, 2, 5, 10, 20, 50, ... that leaves at
-// most five labels, so that more than two stand. A tick every tenth of it.
-int PixelLabelTenths(float shown);
-// The unit's tick step in thousandths of an inch (the pixel unit's a tenth
-// of the spacing of its labels), and its long-tick spacing.
-float RulerStep(int unit, int scanResolution, int pixelTenths);
+// Thousandths of the unit between the labels of a ruler that shows `shown`
+// units (inches, cm, mm, points or pixels): the smallest of the unit's
+// steps (inch: 1/8, 1/4, 1/2, 1; cm and mm: 1, 2.5, 5 times a power of ten;
+// point and pixel: 1, 2, 5 times a power of ten, pixels down to a tenth)
+// that leaves at most five labels, or the one finer where that would leave
+// barely two, so that at least two stand; never more than the step of the
+// whole page (1 inch, 5 cm, 50 mm, 100 points).
+int RulerLabelStep(int unit, float shown);
+// Thousandths of an inch per unit: inch, cm, mm, point, pixel at the dpi.
+float RulerUnitSize(int unit, int scanResolution);
+// Ticks between two labels, the first tick on the label: 4 for inches,
+// 5 for cm and mm, 10 for points and pixels.
 uint16_t RulerLabelEvery(int unit);
 // The ticks of one ruler, in order.
 std::vector<RulerTick> RulerTicks(const PreviewRuler& ruler, bool vertical, const RulerScale& scale);

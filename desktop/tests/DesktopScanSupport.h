@@ -42,13 +42,14 @@ inline HWND shownWindow(const char* caption) {
   return window && IsWindowVisible(window) ? window : nullptr;
 }
 
-// The user's hand: a click of the left button at a point of the screen.
-inline void clickAtScreen(POINT at) {
+// The user's hand: a click of the left (or the right) button at a point of
+// the screen.
+inline void clickAtScreen(POINT at, bool right = false) {
   SetCursorPos(at.x, at.y);
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
   SendInput(2, input, sizeof(INPUT));
 }
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "DesktopScanFixture.h"
 #include "DesktopScanSupport.h"
+#include "DesktopItemWnd.h"
 #include "ImageGroup.h"
 #include "KivDoc.h"
+#include "KivView.h"
 #include "MainFrame.h"
 #include "TestImages.h"
 
@@ -277,6 +280,162 @@ TEST_F(ScanInput, MainWindowMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) 
   EXPECT_FALSE(menuOpen());
   EXPECT_EQ(seenWhileOpen, shownDialog);
   EXPECT_EQ(seenAfter, shownDialog);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
+
+// A stack's right-button menu opened during the scan (a real right click on
+// the stack) and closed with Esc leaves the scanner dialog above the main
+// window, while it is open and after, and the desktop as it was.
+TEST_F(ScanInput, StackMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) {
+  putStacks();
+  const DeskState before = deskState();
+  loadPaper(230, 230, 230);
+  ScannerUser user;
+  user.button = kPressClose;
+  auto* view = static_cast<CKivView*>(frame->GetActiveView());
+  int step = 0, ticks = 0, openTicks = 0;
+  bool opened = false;
+  HWND shownDialog = nullptr, underClick = nullptr, seenWhileOpen = nullptr, seenAfter = nullptr;
+  user.beforePress = [&](HWND dialog) {
+    shownDialog = dialog;
+    switch (step) {
+      case 0: {
+        // The first stack on the desktop, and the dialog over the main
+        // window beside it.
+        RECT desk = {};
+        GetWindowRect(view->m_hWnd, &desk);
+        CDesktopItemWnd* item = nullptr;
+        for (LONG y = desk.top + 4; y < desk.bottom && !item; y += 8)
+          for (LONG x = desk.left + 4; x < desk.right && !item; x += 8) item = view->ItemAtPoint({x, y});
+        if (!item) return ++ticks > 50;
+        RECT stack = {};
+        GetWindowRect(item->m_hWnd, &stack);
+        SetWindowPos(dialog, nullptr, stack.right + 40, stack.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const POINT at = {(stack.left + stack.right) / 2, (stack.top + stack.bottom) / 2};
+        underClick = WindowFromPoint(at);
+        clickAtScreen(at, true);
+        step = 1;
+        ticks = 0;
+        return false;
+      }
+      case 1:
+        // The menu up for a moment, as the user reads it.
+        if (menuOpen()) ++openTicks;
+        if (openTicks < 5 && ++ticks < 50) return false;
+        opened = menuOpen();
+        seenWhileOpen = windowSeenAtMiddleOf(dialog);
+        typeKey(VK_ESCAPE);
+        ticks = 0;
+        step = 2;
+        return false;
+      case 2:
+        if (menuOpen() && ++ticks < 50) {
+          if (ticks % 5 == 0) typeKey(VK_ESCAPE);
+          return false;
+        }
+        step = 3;
+        ticks = 0;
+        return false;
+      default:
+        if (++ticks < 5) return false;
+        seenAfter = windowSeenAtMiddleOf(dialog);
+        return true;
+    }
+  };
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  ASSERT_NE(underClick, nullptr);
+  EXPECT_EQ(GetAncestor(underClick, GA_ROOT), frame->m_hWnd);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(menuOpen());
+  EXPECT_EQ(seenWhileOpen, shownDialog);
+  EXPECT_EQ(seenAfter, shownDialog);
+  // The click selected the stack; nothing else changed.
+  const DeskState after = deskState();
+  EXPECT_EQ(after.stacks.size(), before.stacks.size());
+  EXPECT_EQ(after.binned, 0);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
+// The middle of the main window's close box, on the screen; none when the
+// caption shows none.
+POINT closeBoxPoint(HWND frame) {
+  RECT area = {};
+  GetWindowRect(frame, &area);
+  for (LONG y = area.top; y < area.top + 60; ++y)
+    for (LONG x = area.right - 1; x > area.right - 80; --x)
+      // The box's top right corner, found from outside; a little in from it.
+      if (SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) return {x - 6, y + 6};
+  return {-1, -1};
+}
+
+// What a timer of the test's thread sees while a page is transferred, from
+// inside whatever loop the source runs then.
+struct TransferWatch {
+  std::function<void()> tick;
+  static TransferWatch*& current() {
+    static TransferWatch* watch = nullptr;
+    return watch;
+  }
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (current() && TheTwainSession().state == 6) current()->tick();
+  }
+};
+
+// A click on the main window's close box while a long page is transferred
+// leaves the scanner dialog above the main window for the rest of the page;
+// the close is carried out once the session has ended, with the page kept.
+TEST_F(ScanInput, CloseBoxClickedDuringATransferLeavesTheScannerDialogAboveAndClosesAfter) {
+  ASSERT_TRUE(loadTestSheet(8.5, 11, 230, 230, 230)) << KestLastError();
+  writeColourJob(work.path() + "\\job1.job", 0, true, 600);
+  ScannerUser user;
+  user.button = kPressScan;
+  const HWND main = frame->m_hWnd;
+  HWND shownDialog = nullptr, underClick = nullptr;
+  user.beforePress = [&](HWND dialog) {
+    // The dialog over the main window, clear of its caption's buttons.
+    RECT frameArea = {};
+    GetWindowRect(main, &frameArea);
+    SetWindowPos(dialog, nullptr, frameArea.left + 40, frameArea.top + 120, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    shownDialog = dialog;
+    return true;
+  };
+  int transferTicks = 0, seenAfterClick = 0;
+  std::vector<std::string> hidden;
+  TransferWatch watch;
+  watch.tick = [&] {
+    ++transferTicks;
+    if (!underClick) {
+      const POINT close = closeBoxPoint(main);
+      underClick = GetAncestor(WindowFromPoint(close), GA_ROOT);
+      clickAtScreen(close);
+      return;
+    }
+    ++seenAfterClick;
+    const HWND seen = windowSeenAtMiddleOf(shownDialog);
+    if (seen != shownDialog) hidden.push_back("tick " + std::to_string(seenAfterClick));
+    if (seenAfterClick == 2) saveWindowShot(main, screenshotPath("kiv-scan-close-box-during-transfer.bmp"));
+  };
+  TransferWatch::current() = &watch;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 15, TransferWatch::onTimer);
+  user.start();
+  EXPECT_TRUE(doc->DoScan());
+  KillTimer(nullptr, timer);
+  TransferWatch::current() = nullptr;
+  EXPECT_EQ(underClick, main);
+  // The dialog looked at more than once while the rest of the page came.
+  EXPECT_GE(seenAfterClick, 2) << transferTicks;
+  EXPECT_TRUE(hidden.empty()) << hidden.size() << " of " << seenAfterClick << ": " << testing::PrintToString(hidden);
+  // The session ended first, the page is on the desktop, and the close
+  // follows.
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  ASSERT_NE(lastStack(), nullptr);
+  EXPECT_EQ(lastStack()->GetPageCount(), 1);
+  MSG close;
+  EXPECT_TRUE(PeekMessageA(&close, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 

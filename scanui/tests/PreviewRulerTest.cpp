@@ -32,44 +32,62 @@ PreviewRuler wholeRuler(int unit, int pixels, int zoom, bool vertical) {
   return r;
 }
 
-TEST(PreviewRulerTicks, PointsAtZoomEightLabelTheTickHalfwayBetweenLongTicks) {
-  const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const RulerScale scale = {8499, 8, 300};
-  const std::vector<RulerTick> ticks = RulerTicks(r, false, scale);
-  std::vector<int> halves;
-  const RulerTick* previousLong = nullptr;
-  for (size_t i = 0; i < ticks.size(); ++i) {
-    const RulerTick& t = ticks[i];
-    if (t.isLong) {
-      EXPECT_FALSE(t.half);
-      EXPECT_TRUE(t.labelled) << t.label;  // no label is left out at zoom 8
-      previousLong = &t;
-    }
-    if (!t.half) continue;
-    EXPECT_FALSE(t.isLong);
-    ASSERT_TRUE(t.labelled);
-    halves.push_back(t.label);
-    // Five short steps after a long tick, labelled with its value + 50.
-    if (previousLong) {
-      EXPECT_EQ(t.label, previousLong->label + 50);
-      ASSERT_GE(i, 5u);
-      EXPECT_TRUE(ticks[i - 5].isLong);
-    }
-  }
-  ASSERT_GE(halves.size(), 5u);
-  EXPECT_EQ(std::vector<int>(halves.begin(), halves.begin() + 5), (std::vector<int>{50, 150, 250, 350, 450}));
-  // Other ticks stay short and unlabelled.
-  for (const RulerTick& t : ticks) {
-    if (!t.isLong && !t.half) {
-      EXPECT_FALSE(t.labelled);
-    }
-  }
+// A ruler 170 pixels long over a whole-bed image of 170 pixels shown at
+// `zoom`, from the image's start: it shows 1/zoom of the image.
+PreviewRuler zoomedRuler(int unit, int zoom) {
+  PreviewRuler r = wholeRuler(unit, 170, zoom, false);
+  r.last = 169;
+  r.rect.right = r.rect.left + 170;
+  return r;
+}
 
-  // Below zoom 8 there is no labelled mid tick.
-  for (int zoom : {1, 2, 4}) {
-    const PreviewRuler z = wholeRuler(UNIT_POINT, 170, zoom, false);
-    const RulerScale s = {8499, zoom, 300};
-    for (const RulerTick& t : RulerTicks(z, false, s)) EXPECT_FALSE(t.half) << zoom;
+// The texts of a ruler's labels, in order.
+std::vector<std::string> labelTexts(const PreviewRuler& r, const std::vector<RulerTick>& ticks) {
+  MemoryCanvas canvas(r.rect.right + 1, 18);
+  std::vector<std::string> texts;
+  for (const RulerLabel& l : RulerLabels(canvas.dc(), r, false, ticks, nullptr, nullptr)) texts.push_back(l.text);
+  return texts;
+}
+
+// The less of the page a ruler shows, the closer its labels, in each unit's
+// own steps: the whole page's steps at full size, then at most five labels
+// a ruler, so that at least two stand; ticks divide the step between
+// labels as on the whole page (4, 5, 5, 10, 10).
+TEST(PreviewRulerTicks, LabelsComeCloserAsTheZoomShowsLess) {
+  const struct {
+    int unit, zoom;
+    std::vector<std::string> first;
+  } cases[] = {
+      {UNIT_INCH, 1, {"1", "2", "3"}},        {UNIT_INCH, 2, {"1", "2", "3"}},
+      {UNIT_INCH, 4, {"0.5", "1", "1.5"}},    {UNIT_INCH, 8, {"0.25", "0.5", "0.75"}},
+      {UNIT_CM, 1, {"5", "10", "15"}},        {UNIT_CM, 2, {"2.5", "5", "7.5"}},
+      {UNIT_CM, 4, {"1", "2", "3"}},        {UNIT_CM, 8, {"1", "2"}},
+      {UNIT_MM, 1, {"50", "100", "150"}},     {UNIT_MM, 2, {"25", "50", "75"}},
+      {UNIT_MM, 4, {"10", "20", "30"}},     {UNIT_MM, 8, {"10", "20"}},
+      {UNIT_POINT, 1, {"100", "300", "500"}}, {UNIT_POINT, 2, {"100", "200", "300"}},
+      {UNIT_POINT, 4, {"50", "100", "150"}},  {UNIT_POINT, 8, {"20", "40", "60"}},
+      {UNIT_PIXEL, 1, {"1000", "2000"}},      {UNIT_PIXEL, 2, {"500", "1000"}},
+      {UNIT_PIXEL, 4, {"200", "400", "600"}}, {UNIT_PIXEL, 8, {"100", "200", "300"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit << " zoom " << c.zoom);
+    const PreviewRuler r = zoomedRuler(c.unit, c.zoom);
+    const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, c.zoom, 300});
+    std::vector<std::string> texts = labelTexts(r, ticks);
+    ASSERT_GE(texts.size(), c.first.size());
+    texts.resize(c.first.size());
+    EXPECT_EQ(texts, c.first);
+    // Short ticks only between long ones, the same count each time.
+    std::vector<size_t> longs;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      if (ticks[i].isLong) {
+        longs.push_back(i);
+      } else {
+        EXPECT_FALSE(ticks[i].labelled);
+      }
+    }
+    ASSERT_GE(longs.size(), 2u);
+    for (size_t k = 1; k < longs.size(); ++k) EXPECT_EQ(longs[k] - longs[k - 1], RulerLabelEvery(c.unit));
   }
 }
 
@@ -147,9 +165,10 @@ TEST(PreviewRulerDrawing, VerticalPixelLabelsAreColumnsOfSingleCharacters) {
   EXPECT_GE(columns, 2);
 }
 
-TEST(PreviewRulerDrawing, PointHalfTicksAreSevenPixelsLong) {
-  const PreviewRuler r = wholeRuler(UNIT_POINT, 170, 8, false);
-  const std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8, 300});
+TEST(PreviewRulerDrawing, TicksAreLongAtLabelsAndShortBetween) {
+  const PreviewRuler r = zoomedRuler(UNIT_POINT, 8);
+  std::vector<RulerTick> ticks = RulerTicks(r, false, RulerScale{8499, 8, 300});
+  for (RulerTick& t : ticks) t.labelled = false;  // the marks alone
   MemoryCanvas canvas(r.rect.right + 1, 18);
   DrawRuler(canvas.dc(), r, false, ticks, nullptr);
   int checked = 0;
@@ -159,7 +178,7 @@ TEST(PreviewRulerDrawing, PointHalfTicksAreSevenPixelsLong) {
     // The tick runs up from bottom - 1; count its black pixels.
     int length = 0;
     while (length < 16 && black(canvas, x, r.rect.bottom - 1 - length)) ++length;
-    EXPECT_EQ(length, t.isLong ? 11 : t.half ? 6 : 4) << t.offset;
+    EXPECT_EQ(length, t.isLong ? 11 : 4) << t.offset;
     ++checked;
   }
   EXPECT_GT(checked, 20);
@@ -294,8 +313,8 @@ void expectWholeLabels(CPreviewWnd& p, int zoom, int along, size_t fewest) {
   }
 }
 
-// Every unit at every zoom, zoomed in at the image's start, at two points
-// between and at its end.
+// Every unit at every zoom, zoomed in at every tenth of the image from its
+// start to its end: each ruler shows at least two whole labels.
 TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -304,9 +323,9 @@ TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
   for (int unit = UNIT_INCH; unit <= UNIT_PIXEL; ++unit) {
     ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
     for (int zoom : {1, 2, 4, 8})
-      for (int along : {0, 37, 63, 100}) {
+      for (int along = 0; along <= 100; along += 10) {
         SCOPED_TRACE(testing::Message() << names[unit] << " zoom " << zoom << " at " << along << " %");
-        expectWholeLabels(p, zoom, along, 1);
+        expectWholeLabels(p, zoom, along, 2);
       }
     p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
   }
@@ -315,7 +334,7 @@ TEST_F(PreviewSessionTest, RulerLabelsAreWholeAndClearOfTheirTicks) {
 // The pixel unit counts at the current job's resolution: at the lowest a
 // user can set (1 dpi, a page of 8 by 11 pixels), at 100, at the optical
 // resolution and at the highest, both rulers show at least two whole labels
-// at every zoom.
+// at every zoom, wherever they are scrolled.
 TEST_F(PreviewSessionTest, PixelRulersShowLabelsAtEveryResolution) {
   ASSERT_NE(openAndShow(), nullptr);
   CPreviewWnd& p = preview();
@@ -323,7 +342,7 @@ TEST_F(PreviewSessionTest, PixelRulersShowLabelsAtEveryResolution) {
   for (int dpi : {1, 100, int(maxOpticalResolution), int(capabilityRecord.maxResolution)}) {
     currentSettings->resolution = static_cast<uint16_t>(dpi);
     for (int zoom : {1, 2, 4, 8})
-      for (int along : {0, 37, 63, 100}) {
+      for (int along = 0; along <= 100; along += 10) {
         SCOPED_TRACE(testing::Message() << dpi << " dpi, zoom " << zoom << " at " << along << " %");
         expectWholeLabels(p, zoom, along, 2);
       }
@@ -443,14 +462,18 @@ TEST_F(PreviewSessionTest, RulerScreenshots) {
   p.DrawRulers();
   EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath("scanui-rulers-point-zoom8.bmp")));
 
-  // Every unit at 400 %.
-  ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 4), 1);
+  // Every unit at 200, 400 and 800 %, at the image's start.
   const char* names[] = {"inch", "cm", "mm", "point", "pixel"};
-  for (int unit = 0; unit < 5; ++unit) {
-    ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
-    p.DrawRulers();
-    pumpUntil([] { return false; }, 50);
-    EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath(std::string("scanui-rulers-") + names[unit] + "-zoom4.bmp")));
+  for (int zoom : {2, 4, 8}) {
+    ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1), 1);
+    ASSERT_EQ(p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, zoom), 1);
+    for (int unit = 0; unit < 5; ++unit) {
+      ::SendMessageA(p.m_hWnd, WM_COMMAND, 2030 + unit, 0);
+      p.DrawRulers();
+      pumpUntil([] { return false; }, 50);
+      EXPECT_TRUE(saveWindowShot(p.m_hWnd, screenshotPath(std::string("scanui-rulers-") + names[unit] + "-zoom" +
+                                                          std::to_string(zoom) + ".bmp")));
+    }
   }
   p.SetZoom(POINT{p.imageRect.left, p.imageRect.top}, 1);
 }

@@ -145,7 +145,7 @@ TEST(PreviewFrames, RubberFrameAndSizeLabelDrawnTwiceLeaveThePictureAsItWas) {
   EXPECT_EQ(pixelsOf(canvas), before);
 }
 
-TEST(PreviewSizes, ImageSizeEstimateAndPixelLabelTenths) {
+TEST(PreviewSizes, ImageSizeEstimateAndPixelLabelSteps) {
   ScanSettings s = {};
   s.pixelType = PIXEL_TYPE_RGB;
   s.bitsPerSample = 8;
@@ -157,16 +157,18 @@ TEST(PreviewSizes, ImageSizeEstimateAndPixelLabelTenths) {
   EXPECT_EQ(kb, 84382u);
   EXPECT_EQ(tooLarge, 0u);
   // Pixels shown -> tenths of a pixel between labels: from 2501 to 25000
-  // pixels 1000 pixels up to 5000 shown, 2000 up to 10000, 5000 beyond;
-  // fewer and more pixels keep more than two and at most five labels, down
-  // to a fifth of a pixel on a ruler that shows less than one.
+  // pixels 1000 pixels up to 5000 shown, 2000 up to 11000 (where 5000 would
+  // leave barely two), 5000 beyond; fewer and more pixels keep two to five
+  // and a half labels, down to a fifth of a pixel on a ruler that shows
+  // less than one.
   const struct {
     float shown;
     int tenths;
-  } spacings[] = {{0.9f, 2},       {1.9f, 5},        {3, 10},          {5, 10},          {5.5f, 20},
-                  {850, 2000},     {2500, 5000},     {2501, 10000},    {5000, 10000},    {5001, 20000},
-                  {10000, 20000},  {10001, 50000},   {25000, 50000},   {25001, 100000},  {55195, 200000}};
-  for (const auto& c : spacings) EXPECT_EQ(PixelLabelTenths(c.shown), c.tenths) << c.shown;
+  } spacings[] = {{0.9f, 2},      {1.9f, 5},       {3, 10},         {5, 10},          {5.5f, 20},
+                  {850, 2000},    {2500, 5000},    {2501, 10000},   {5000, 10000},    {5001, 20000},
+                  {10000, 20000}, {10001, 20000},  {10999, 20000},  {11000, 50000},   {25000, 50000},
+                  {25001, 100000}, {55195, 200000}};
+  for (const auto& c : spacings) EXPECT_EQ(RulerLabelStep(UNIT_PIXEL, c.shown), c.tenths * 100) << c.shown;
   EXPECT_EQ(ZoomPercent(0), 100);
   EXPECT_EQ(ZoomPercent(8), 800);
   EXPECT_EQ(ZoomPercent(9), 0);

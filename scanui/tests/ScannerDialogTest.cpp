@@ -1057,6 +1057,38 @@ TEST_F(TransferClicks, APageCutShortByAnotherScanIsNeverDone) {
   }
 }
 
+// A memory transfer hands its page out strip by strip: a scan started while
+// its last strip is read has already taken the page's place, so that strip
+// does not end the page as done.
+TEST_F(TransferClicks, AMemoryPageReplacedAtItsLastStripIsNeverDone) {
+  HWND dialog = openAndShow();
+  ASSERT_NE(dialog, nullptr);
+  scanOnePage(dialog);
+  loadSheet(4, 4, 100, 100, 100);
+  PostedVisit visit([&] { StartScan(dialog, SCAN_FINAL); });
+  const uint32_t stripRows = 50;
+  std::vector<BYTE> buffer(size_t(transferState.lineSamples) * stripRows);
+  TW_IMAGEMEMXFER strip = {};
+  DsEntryArgs args = {};
+  args.data = &strip;
+  TW_UINT16 rc = TWRC_SUCCESS;
+  bool posted = false;
+  for (int call = 0; rc == TWRC_SUCCESS && call < 1000; ++call) {
+    // The last strip's progress takes the posted visit.
+    if (!posted && transferState.imageLines - transferState.linesDelivered <= stripRows) {
+      visit.post();
+      posted = true;
+    }
+    strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    strip.Memory.Length = uint32_t(buffer.size());
+    strip.Memory.TheMem = buffer.data();
+    rc = TW_ImageXferMsg(ENGINE_XFER_MEMORY, &args);
+  }
+  EXPECT_TRUE(visit.ran());
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  settle();
+}
+
 // An application may end a memory transfer before its last strip, by the
 // end of the transfer, a reset or the source's close: the dialog is busy
 // with that page no longer, and takes Scan again (or goes).
