@@ -225,6 +225,41 @@ TEST_F(ScanInput, BoxOfTheScanLocksTheMainWindowAndStaysAboveIt) {
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
 
+// After the click that opened a menu: the menu up for a moment, as the user
+// reads it, then Esc until it is closed, then one more look. `follow` is
+// called at each tick of the scanner user and says when it is done.
+struct MenuLook {
+  bool follow(HWND dialog) {
+    switch (step) {
+      case 0:
+        if (menuOpen()) ++openTicks;
+        if (openTicks < 5 && ++ticks < 50) return false;
+        opened = menuOpen();
+        seenWhileOpen = windowSeenAtMiddleOf(dialog);
+        typeKey(VK_ESCAPE);
+        ticks = 0;
+        step = 1;
+        return false;
+      case 1:
+        // Esc closes the pop-up, then the menu bar.
+        if (menuOpen() && ++ticks < 50) {
+          if (ticks % 5 == 0) typeKey(VK_ESCAPE);
+          return false;
+        }
+        step = 2;
+        ticks = 0;
+        return false;
+      default:
+        if (++ticks < 5) return false;
+        seenAfter = windowSeenAtMiddleOf(dialog);
+        return true;
+    }
+  }
+  int step = 0, ticks = 0, openTicks = 0;
+  bool opened = false;
+  HWND seenWhileOpen = nullptr, seenAfter = nullptr;
+};
+
 // A menu of the main window opened during the scan (a click on the menu
 // bar) and closed with Esc leaves the scanner dialog above the main window,
 // while it is open and after.
@@ -233,9 +268,9 @@ TEST_F(ScanInput, MainWindowMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) 
   ScannerUser user;
   user.button = kPressClose;
   const HWND main = frame->m_hWnd;
-  int step = 0, ticks = 0, openTicks = 0;
-  bool opened = false;
-  HWND shownDialog = nullptr, seenWhileOpen = nullptr, seenAfter = nullptr;
+  int step = 0;
+  MenuLook look;
+  HWND shownDialog = nullptr;
   user.beforePress = [&](HWND dialog) {
     shownDialog = dialog;
     switch (step) {
@@ -249,40 +284,18 @@ TEST_F(ScanInput, MainWindowMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) 
         step = 1;
         return false;
       }
-      case 1:
-        // The menu up for a moment, as the user reads it.
-        if (menuOpen()) ++openTicks;
-        if (openTicks < 5 && ++ticks < 50) return false;
-        opened = menuOpen();
-        seenWhileOpen = windowSeenAtMiddleOf(dialog);
-        typeKey(VK_ESCAPE);
-        ticks = 0;
-        step = 2;
-        return false;
-      case 2:
-        // Esc closes the pop-up, then the menu bar.
-        if (menuOpen()) {
-          if (++ticks % 5 == 0) typeKey(VK_ESCAPE);
-          return ticks < 50 ? false : (step = 3, false);
-        }
-        step = 3;
-        ticks = 0;
-        return false;
       default:
-        if (++ticks < 5) return false;
-        seenAfter = windowSeenAtMiddleOf(dialog);
-        return true;
+        return look.follow(dialog);
     }
   };
   user.start();
   EXPECT_FALSE(doc->DoScan());
-  EXPECT_TRUE(opened);
+  EXPECT_TRUE(look.opened);
   EXPECT_FALSE(menuOpen());
-  EXPECT_EQ(seenWhileOpen, shownDialog);
-  EXPECT_EQ(seenAfter, shownDialog);
+  EXPECT_EQ(look.seenWhileOpen, shownDialog);
+  EXPECT_EQ(look.seenAfter, shownDialog);
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }
-
 
 // A stack's right-button menu opened during the scan (a real right click on
 // the stack) and closed with Esc leaves the scanner dialog above the main
@@ -294,9 +307,9 @@ TEST_F(ScanInput, StackMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) {
   ScannerUser user;
   user.button = kPressClose;
   auto* view = static_cast<CKivView*>(frame->GetActiveView());
-  int step = 0, ticks = 0, openTicks = 0;
-  bool opened = false;
-  HWND shownDialog = nullptr, underClick = nullptr, seenWhileOpen = nullptr, seenAfter = nullptr;
+  int step = 0, ticks = 0;
+  MenuLook look;
+  HWND shownDialog = nullptr, underClick = nullptr;
   user.beforePress = [&](HWND dialog) {
     shownDialog = dialog;
     switch (step) {
@@ -319,38 +332,18 @@ TEST_F(ScanInput, StackMenuOpenedDuringTheScanLeavesTheScannerDialogAbove) {
         ticks = 0;
         return false;
       }
-      case 1:
-        // The menu up for a moment, as the user reads it.
-        if (menuOpen()) ++openTicks;
-        if (openTicks < 5 && ++ticks < 50) return false;
-        opened = menuOpen();
-        seenWhileOpen = windowSeenAtMiddleOf(dialog);
-        typeKey(VK_ESCAPE);
-        ticks = 0;
-        step = 2;
-        return false;
-      case 2:
-        if (menuOpen() && ++ticks < 50) {
-          if (ticks % 5 == 0) typeKey(VK_ESCAPE);
-          return false;
-        }
-        step = 3;
-        ticks = 0;
-        return false;
       default:
-        if (++ticks < 5) return false;
-        seenAfter = windowSeenAtMiddleOf(dialog);
-        return true;
+        return look.follow(dialog);
     }
   };
   user.start();
   EXPECT_FALSE(doc->DoScan());
   ASSERT_NE(underClick, nullptr);
   EXPECT_EQ(GetAncestor(underClick, GA_ROOT), frame->m_hWnd);
-  EXPECT_TRUE(opened);
+  EXPECT_TRUE(look.opened);
   EXPECT_FALSE(menuOpen());
-  EXPECT_EQ(seenWhileOpen, shownDialog);
-  EXPECT_EQ(seenAfter, shownDialog);
+  EXPECT_EQ(look.seenWhileOpen, shownDialog);
+  EXPECT_EQ(look.seenAfter, shownDialog);
   // The click selected the stack; nothing else changed.
   const DeskState after = deskState();
   EXPECT_EQ(after.stacks.size(), before.stacks.size());
