@@ -168,6 +168,9 @@ void CKivDoc::OnNewScan() {
   if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
     CloseTwainSession();
     if (IsTwainSessionOpen()) {
+      // Another program that asked is answered before the user is told.
+      if (scanRequester) ::ReplyMessage(0);
+      scanRequester = nullptr;
       ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SCAN, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
@@ -252,8 +255,9 @@ void CKivDoc::OnNewScan() {
 
 void CKivDoc::ScanForRequester(HWND requester) {
   // A second request while a scan runs is refused at once; the first
-  // requester keeps its answer to come.
-  if (IsTwainSessionOpen()) return;
+  // requester keeps its answer to come. A session that only a refused
+  // close left open is tried again, as New Scan does.
+  if (IsTwainSessionOpen() && !TheTwainSession().leftOpen) return;
   scanRequester = requester;
   OnNewScan();
 }

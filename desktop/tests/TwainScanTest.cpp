@@ -1253,4 +1253,38 @@ TEST_F(DesktopScan, SecondRequestDuringAScanIsRefusedAtOnce) {
   EXPECT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
 }
 
+// Another program's request while a refused close left the session open
+// tries the close again, as New Scan does: refused while the source still
+// refuses, a scan once it gave way.
+TEST_F(DesktopScan, RequestAfterARefusedCloseClosesTheSessionFirst) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  ASSERT_EQ(TheTwainSession().state, 4);
+  boxes.clear();
+  {
+    Requester refused;
+    ASSERT_TRUE(refused.start(frame->m_hWnd, "--scan --linger 300"));
+    EXPECT_EQ(refused.finish(), "answer 0\ndone 0\n");
+  }
+  EXPECT_EQ(boxes, std::vector<std::string>{"The scanner could not be closed, so a new scan cannot start yet. Close "
+                                            "the windows and messages of the scanner, then choose New Scan again."});
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_CLOSEDS), 2);
+  EXPECT_EQ(doc->scanRequester, nullptr);
+  manager.refuseClose = false;
+  manager.enableFails = false;
+  boxes.clear();
+  // The enabled source asks to close at the scan loop's first message,
+  // which a timer of this thread gives it.
+  const UINT_PTR tick = SetTimer(nullptr, 0, 50, nullptr);
+  Requester served;
+  ASSERT_TRUE(served.start(frame->m_hWnd, "--scan --linger 300"));
+  EXPECT_EQ(served.finish(), "answer 1\ndone 1\n");
+  KillTimer(nullptr, tick);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_OPENDS), 2);
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(doc->scanRequester, nullptr);
+}
+
 }  // namespace
