@@ -123,9 +123,7 @@ void ScannerController::drainLineStream() {
   uint8_t byte;
   const DWORD start = GetTickCount();
   for (;;) {
-    uint8_t status = 0;
-    if (!ReadRegisterAnswered(REG_LINE_STATUS, &status)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
-    if (status & 0x01) return;
+    if (answeredBit(REG_LINE_STATUS, 0x01)) return;
     readLine(1, &byte);
     if (GetTickCount() - start >= DriverSettings::current.deviceTimeoutMs)
       throw DriverError{DRIVER_ERROR_NO_RESPONSE};
@@ -137,14 +135,18 @@ void ScannerController::readLine(uint32_t bytes, void* buffer) {
   if (!ReadBlockAnswered(PORT_LINE_DATA, bytes, buffer, &transferred)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
 }
 
+bool ScannerController::answeredBit(uint32_t reg, uint8_t bitMask) {
+  uint8_t value = 0;
+  // A device that is gone answers no request: waiting longer brings nothing.
+  if (!ReadRegisterAnswered(reg, &value)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
+  return (value & bitMask) != 0;
+}
+
 void ScannerController::waitBit(uint32_t reg, uint8_t bitMask, bool set, uint32_t timeoutMs,
                                 int16_t error) {
   const DWORD start = GetTickCount();
   for (;;) {
-    uint8_t value = 0;
-    // A device that is gone answers no request: waiting longer brings nothing.
-    if (!ReadRegisterAnswered(reg, &value)) throw DriverError{DRIVER_ERROR_NO_RESPONSE};
-    if (((value & bitMask) != 0) == set) return;
+    if (answeredBit(reg, bitMask) == set) return;
     if (GetTickCount() - start >= timeoutMs) throw DriverError{error};
     Sleep(0);
   }

@@ -56,6 +56,9 @@ class ScannerController : public RegisterBlock {
 
  private:
   void moveAndWait(uint16_t steps);
+  // A register bit; a device that answers no request is an error, not a
+  // bit that reads 0.
+  bool answeredBit(uint32_t reg, uint8_t mask);
   void waitBit(uint32_t reg, uint8_t mask, bool set, uint32_t timeoutMs, int16_t error);
 };
 
