@@ -19,11 +19,10 @@ void PLenButton::OnPress(UINT flags, CPoint point) {
   GetClientRect(&r);
   grabOffset = r.bottom - point.y;
   startLength = prescanPaperLength;
-  // The preview placed the handle for that length: its bottom edge in the
-  // owner is the length's row.
-  POINT edge = {0, r.bottom};
-  ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &edge, 1);
-  startRow = edge.y;
+  // The row the preview places the handle's bottom edge at for the length.
+  auto* owner = dynamic_cast<PaperLengthOwner*>(GetParent());
+  const long m = ::GetSystemMetrics(SM_CXHSCROLL), maxLength = capabilityRecord.maxLength;
+  startRow = owner && maxLength > 1 ? startLength * (owner->ImageBottom() - m) / (maxLength - 1) + m : -1;
   SetCapture();
   BubBmpButton::OnPress(flags, point);
   if (cursor && m_hWnd) ::SetCursor(cursor);
