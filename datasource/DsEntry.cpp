@@ -16,6 +16,10 @@ TwainParamBlock* paramBlock = nullptr;
 
 namespace {
 
+// Set by the engine's notification that the enable in progress fails with
+// a message the user has already seen.
+bool failureTold = false;
+
 struct DispatchEntry {
   TW_UINT16 dat;
   TripletHandler handler;
@@ -93,8 +97,11 @@ TW_UINT16 CloseSource() {
 TW_UINT16 EnableSource(TW_USERINTERFACE* ui) {
   if (ui->ShowUI) {
     if (!uiWindow) {
+      failureTold = false;
       const TW_UINT32 window = CallInterfaceMsg(ui, MSG_ENABLEDS);
-      if (!window) return fail(TWCC_LOWMEMORY);
+      // No dialog: the scanner failed and the engine said so, or there was
+      // no memory for the dialog.
+      if (!window) return fail(failureTold ? TWCC_OPERATIONERROR : TWCC_LOWMEMORY);
       uiWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
     } else {
       ui->ModalUI = 0;
@@ -345,6 +352,8 @@ void WINAPI NotifyMsg(TW_UINT16 code) {
       SignalXferReady();
     else if (code == 0)
       RequestCloseDS();
+    else if (code == 2)
+      failureTold = true;
   } catch (...) {
     // The engine's caller has nothing to do with a failed notification.
   }

@@ -14,6 +14,7 @@ LONG InitCommand::Execute(ScannerDevice& device, DriverInitParams& p) {
   p.readyFlag = 1;
   c.SetPair8283(480);
   c.applyRestState();
+  c.waitMotorIdle();
   const int result = c.testLineBuffer();
   p.status = static_cast<int16_t>(result < 0 ? result : 0);
   return result;

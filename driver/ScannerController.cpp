@@ -1,5 +1,6 @@
 #include "ScannerController.h"
 
+#include "DeviceWait.h"
 #include "DriverError.h"
 #include "DriverSettings.h"
 
@@ -62,19 +63,10 @@ int ScannerController::testLineBuffer() {
     StartAcquisition();
     WriteBlock(PORT_LINE_BUFFER_WRITE, LINE_BUFFER_BYTES, pattern.data());
     StartAcquisition();
-    // A buffer that never reports its data counts as failing this pass.
-    const DWORD start = GetTickCount();
-    bool ready = true;
-    while (LineStatus()) {
-      if (GetTickCount() - start >= DriverSettings::current.deviceTimeoutMs) {
-        ready = false;
-        break;
-      }
-    }
-    if (!ready) {
-      differing += LINE_BUFFER_BYTES;
-      continue;
-    }
+    // A buffer that never reports its data is a device that gives no lines:
+    // no other bank nor pass would fare better, so the first wait that runs
+    // out ends the test and whatever runs it.
+    waitLineReady();
     readBack.assign(LINE_BUFFER_BYTES, static_cast<uint8_t>(~pattern[0]));
     ReadBlock(PORT_LINE_DATA, LINE_BUFFER_BYTES, readBack.data());
     for (uint32_t i = 0; i < LINE_BUFFER_BYTES; ++i) differing += readBack[i] != pattern[i];
@@ -108,6 +100,10 @@ void ScannerController::positionSheet(uint16_t startLine) {
 
 void ScannerController::waitForSheet() {
   waitBit(REG_SENSOR, 0x04, false, DriverSettings::current.paperTimeoutMs, DRIVER_ERROR_NO_PAPER);
+}
+
+void ScannerController::waitMotorIdle() {
+  waitBit(REG_MOVE, 0x04, true, DriverSettings::current.deviceTimeoutMs, DRIVER_ERROR_NO_RESPONSE);
 }
 
 void ScannerController::waitLineReady() {
@@ -144,10 +140,5 @@ bool ScannerController::answeredBit(uint32_t reg, uint8_t bitMask) {
 
 void ScannerController::waitBit(uint32_t reg, uint8_t bitMask, bool set, uint32_t timeoutMs,
                                 int16_t error) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (answeredBit(reg, bitMask) == set) return;
-    if (GetTickCount() - start >= timeoutMs) throw DriverError{error};
-    Sleep(0);
-  }
+  if (!WaitForDevice(timeoutMs, [&] { return answeredBit(reg, bitMask) == set; })) throw DriverError{error};
 }

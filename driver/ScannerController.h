@@ -13,7 +13,9 @@ class ScannerController : public RegisterBlock {
   enum State { READY = 0, NOT_LINKED = 1, NOT_OPENED = 2 };
 
   // Opens the VxD, links, sets the registers up, creates the blocks and
-  // finds a line-buffer bank that passes its test.
+  // finds a line-buffer bank that passes its test. A device that does not
+  // answer, or whose line buffer never reports its data, ends the start-up
+  // (DriverError) at its first wait that runs out.
   void StartUp();
 
   State state = READY;
@@ -35,6 +37,8 @@ class ScannerController : public RegisterBlock {
   void positionSheet(uint16_t startLine);
   void waitForSheet();
   void waitLineReady();
+  // A stopped motor reports its move complete; one that never does is stuck.
+  void waitMotorIdle();
   void synchroniseLineStream();
   void drainLineStream();
   // Reads one line of the stream; a device that does not answer is an

@@ -8,6 +8,7 @@
 #include "EngineStrings.h"
 #include "ImageTransfers.h"
 #include "JobList.h"
+#include "LibraryUtils.h"
 #include "ScanControl.h"
 #include "ScannerDialogHooks.h"
 #include "ScannerDialogWindow.h"
@@ -115,6 +116,14 @@ extern "C" TW_UINT32 WINAPI TW_InterfaceMsg(TW_USERINTERFACE* ui, TW_UINT16 msg)
     parentWindow = static_cast<HWND>(ui->hParent);
     switch (msg) {
       case MSG_ENABLEDS:
+        // The scanner failed when the source was opened: the user is told
+        // once, above the application's window, and the application gets
+        // the enable's failure (the data source learns that the user knows).
+        if (sessionOpen && scannerFault) {
+          ShowMessage(parentWindow, IDS_SCANNER_NOT_REACHED, MSG_ERROR, int(scannerFault));
+          NotifyDataSource(NOTIFY_FAILURE_TOLD);
+          return 0;
+        }
         if (ui->ShowUI) {
           userInterfaceShown = TRUE;
           if (!GetScannerDialogWindow()) {

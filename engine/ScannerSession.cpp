@@ -18,6 +18,7 @@
 HMODULE dataSourceModule = nullptr;
 HMODULE driverModule = nullptr;
 WORD sessionOpen = 0;
+int16_t scannerFault = 0;
 WORD initValueSource = 0;
 WORD environmentPair[2] = {1, 1};
 BOOL switchingEnvironment = FALSE;
@@ -215,7 +216,14 @@ void SetupDriverParams() {
 
 WORD ConnectScanner() {
   SetupDriverParams();
-  const bool ok = InitScanner(nullptr, FALSE) && QueryCapabilities(nullptr, FALSE);
+  // A scanner that the driver reached but that stopped answering while it
+  // was set up still opens the session: the enable tells the user, with the
+  // application's window to stand on, and fails. The driver missing or its
+  // I/O device not opened is no such fault: the open fails.
+  const bool initialised = InitScanner(nullptr, FALSE);
+  const int16_t status = initRecord.status;
+  scannerFault = !initialised && status < 0 && status != DRV_STATUS_PRESET ? status : 0;
+  const bool ok = (initialised || scannerFault) && QueryCapabilities(nullptr, FALSE);
   sessionOpen = ok ? initRecord.deviceType : 0;
   if (ok) SetDeviceType(initRecord.deviceType);
   return sessionOpen;

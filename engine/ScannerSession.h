@@ -24,6 +24,10 @@ extern HMODULE dataSourceModule;
 extern HMODULE driverModule;
 // The device type after a successful connection, else 0.
 extern WORD sessionOpen;
+// The driver's error status when the scanner failed its initialisation at
+// the session's open (it answered nothing, gave no lines, or its motor
+// never finished a move); 0 when it was initialised.
+extern int16_t scannerFault;
 extern WORD initValueSource;
 // {environment flag, 1}: what TarvDrvEnvirment receives.
 extern WORD environmentPair[2];
@@ -39,6 +43,9 @@ extern ScreenMetrics screenMetrics;
 extern HFONT sessionFonts[3];
 extern char workingFolder[MAX_PATH];
 
+// Codes of NotifyMsg: 1 an image is ready, 0 the user closed the dialog,
+// 2 the request in progress fails and the user has been told why.
+enum : WORD { NOTIFY_FAILURE_TOLD = 2 };
 void NotifyDataSource(WORD code);
 int32_t DriverCall(DriverParams* record);
 template <typename Record>

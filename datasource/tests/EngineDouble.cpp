@@ -73,7 +73,10 @@ TW_UINT16 WINAPI TW_IdentityMsg(TW_IDENTITY*, TW_UINT16 msg, TW_IDENTITY*) {
 TW_UINT32 WINAPI TW_InterfaceMsg(TW_USERINTERFACE* ui, TW_UINT16 msg) {
   ++calls.interfaceMsg;
   if (msg != MSG_ENABLEDS) return 0;
-  if (ui->ShowUI) return config.dialogWindow;
+  if (ui->ShowUI) {
+    if (!config.dialogWindow && config.failureTold && notify) notify(2);
+    return config.dialogWindow;
+  }
   if (config.noUiResult && notify) notify(1);
   return config.noUiResult;
 }

@@ -10,6 +10,7 @@ struct EngineDoubleConfig {
   TW_UINT16 closeResult = 0;       // TW_IdentityMsg MSG_CLOSEDS
   TW_UINT16 getParameterResult = 0;
   TW_UINT32 dialogWindow = 0;      // TW_InterfaceMsg with ShowUI
+  bool failureTold = false;        // with no dialog, TW_InterfaceMsg notifies 2 first
   TW_UINT16 noUiResult = 1;        // TW_InterfaceMsg without ShowUI (after notifying 1)
   TW_UINT16 pendingCount = 0;      // what TW_PendingXferMsg reports for MSG_GET / MSG_ENDXFER
   TW_UINT16 transferResult = TWRC_XFERDONE;

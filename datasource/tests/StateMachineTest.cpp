@@ -178,6 +178,16 @@ TEST_F(DataSourceTest, EnableShowsTheDialogOrStartsTheScan) {
   ui.ShowUI = TRUE;
   EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
   EXPECT_EQ(status(), TWCC_LOWMEMORY);
+  // A scanner that failed, of which the engine told the user.
+  config.failureTold = true;
+  enterState(STATE_4);
+  EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
+  EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+  EXPECT_EQ(sourceState, STATE_4);
+  config.failureTold = false;
+  enterState(STATE_4);
+  EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
+  EXPECT_EQ(status(), TWCC_LOWMEMORY);
   HWND window = CreateWindowA("STATIC", "dialog", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   config.dialogWindow = static_cast<TW_UINT32>(reinterpret_cast<uintptr_t>(window));
   enterState(STATE_4);

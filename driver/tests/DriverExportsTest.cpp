@@ -3,6 +3,7 @@
 // the guards before a successful initialisation, and what loading and
 // freeing the library leaves behind.
 #include <cstring>
+#include <functional>
 
 #include "DriverFixture.h"
 // After the Windows header it needs.
@@ -163,12 +164,64 @@ TEST_F(DriverTest, InitWithoutTheVxdReturnsMinusOne) {
   EXPECT_EQ(s.status, -1000);
 }
 
-TEST_F(DriverTest, InitSucceedsWithNoScannerLinked) {
-  KestSetAttached(FALSE);
-  const LONG result = init();
-  KestSetAttached(TRUE);
-  EXPECT_GE(result, 0);
-  EXPECT_EQ(initRecord.status, 0);
+namespace {
+
+struct TimedInit {
+  std::function<LONG()> init;
+  LONG result;
+  DWORD elapsedMs;
+};
+
+DWORD WINAPI runTimedInit(void* context) {
+  auto* run = static_cast<TimedInit*>(context);
+  const DWORD start = GetTickCount();
+  run->result = run->init();
+  run->elapsedMs = GetTickCount() - start;
+  return 0;
+}
+
+}  // namespace
+
+// A scanner that gives no lines, whose motor never reports a finished move,
+// or that answers nothing: the initialisation gives up at its first wait
+// that runs out (at once for the scanner that answers nothing), says "no
+// response", and looks at the device about once a millisecond while it
+// waits. Once the scanner is well again the next initialisation works.
+TEST_F(DriverTest, AFaultyScannerEndsTheInitAtItsFirstWaitThatRunsOut) {
+  const DWORD timeoutMs = 1000;
+  setDriverTimeouts(timeoutMs, 500);
+  const struct {
+    const char* name;
+    DWORD faults;
+    BOOL attached;
+  } cases[] = {{"no line data", KEST_FAULT_NO_LINE_DATA, TRUE},
+               {"stuck motor", KEST_FAULT_MOVE_STUCK, TRUE},
+               {"detached", 0, FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KestSetFaults(c.faults);
+    KestSetAttached(c.attached);
+    KestRegisterReads();
+    TimedInit run{[this] { return init(); }, 0, 0};
+    // On a thread of its own: a start that hangs fails here, not the run.
+    HANDLE thread = CreateThread(nullptr, 0, runTimedInit, &run, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    const bool ended = WaitForSingleObject(thread, 3 * timeoutMs) == WAIT_OBJECT_0;
+    if (!ended) WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    const DWORD reads = KestRegisterReads();
+    KestSetFaults(0);
+    KestSetAttached(TRUE);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(run.elapsedMs, 2 * timeoutMs);
+    EXPECT_EQ(run.result, -1000);
+    EXPECT_EQ(initRecord.status, -1000);
+    // Sleeping between looks: a wait of a second looks a thousand times or
+    // so, where one that only yields looks hundreds of thousands of times.
+    EXPECT_LT(reads, 3 * run.elapsedMs + 200);
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(initRecord.status, 0);
+  }
 }
 
 namespace {

@@ -141,6 +141,56 @@ TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
   EXPECT_TRUE(boxes.empty());
 }
 
+DWORD WINAPI openSource(void* result) {
+  *static_cast<TW_UINT16*>(result) = TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr);
+  return 0;
+}
+
+// A scanner that gives no lines when the source is opened: the open is
+// over within one device wait and says nothing yet; the enable, with and
+// without the dialog, tells the user once why, above the application's
+// window, and fails; the data source learns that the user was told. Closed
+// and opened again once the scanner is well, the source scans.
+TEST_F(ScanSession, AScannerWithoutLinesAtTheOpenFailsTheEnableWithItsReason) {
+  const DWORD timeoutMs = 1000;
+  WritePrivateProfileStringA("Driver", "Device Timeout", std::to_string(timeoutMs).c_str(), driverIni.c_str());
+  KestSetFaults(KEST_FAULT_NO_LINE_DATA);
+  TW_UINT16 opened = TWRC_FAILURE;
+  // On a thread of its own: an open that hangs fails here, not the run.
+  HANDLE thread = CreateThread(nullptr, 0, openSource, &opened, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const bool ended = WaitForSingleObject(thread, 3 * timeoutMs) == WAIT_OBJECT_0;
+  if (!ended) WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(opened, TWRC_SUCCESS);
+  EXPECT_TRUE(boxes.empty());
+
+  HWND application = CreateWindowA("STATIC", "application", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                   nullptr);
+  for (TW_UINT16 showUI : {TRUE, FALSE}) {
+    SCOPED_TRACE(showUI);
+    boxes.clear();
+    TW_USERINTERFACE ui = {showUI, FALSE, application};
+    EXPECT_EQ(TW_InterfaceMsg(&ui, MSG_ENABLEDS), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, application);
+    EXPECT_NE(boxes[0].text.find("No response from scanner."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(notifyLastCode(), NOTIFY_FAILURE_TOLD);
+  }
+  DestroyWindow(application);
+
+  KestSetFaults(0);
+  EXPECT_EQ(TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  boxes.clear();
+  loadSheet(4, 4, 200, 200, 200);
+  open();
+  greyJob(100, 1000, 1000, 3000, 3000);
+  EXPECT_EQ(enable(), 1u);
+  EXPECT_EQ(notifyLastCode(), 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
   open();
   greyJob(300, 1000, 1000, 3000, 3000);

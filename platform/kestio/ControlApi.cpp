@@ -153,6 +153,14 @@ DWORD WINAPI KestDetachAfterLines(DWORD lines) {
   });
 }
 
+DWORD WINAPI KestRegisterReads(void) {
+  return withDevice(DWORD(0), [](DeviceState& state, DeviceController&) {
+    const DWORD reads = state.registerReads;
+    state.registerReads = 0;
+    return reads;
+  });
+}
+
 BOOL WINAPI KestIsAttached(void) {
   return withDevice(FALSE, [](DeviceState& state, DeviceController&) {
     return state.attached ? TRUE : FALSE;

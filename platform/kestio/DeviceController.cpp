@@ -51,6 +51,7 @@ void DeviceController::powerUp() {
   s.keys = 0;
   s.scanLinesCounted = 0;
   s.detachAtLine = 0;
+  s.registerReads = 0;
   std::memset(s.registers, 0, sizeof s.registers);
   std::memset(s.frontEnd, 0, sizeof s.frontEnd);
   std::memset(s.frontEndGain, 0, sizeof s.frontEndGain);

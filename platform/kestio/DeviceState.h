@@ -85,6 +85,8 @@ struct DeviceState {
   // and the count at which the cable comes off by itself (0: never).
   uint32_t scanLinesCounted;
   uint32_t detachAtLine;
+  // For tests: register reads served since the count was last taken.
+  uint32_t registerReads;
 
   uint8_t registers[256];
   uint8_t frontEnd[64];  // analogue front end, last value per index
@@ -130,6 +132,6 @@ struct DeviceState {
   LogRecord log[kLogEntries];
   uint8_t logData[kLogDataBytes];
 };
-KEST_LAYOUT(DeviceState, 5581604, 5581604);
+KEST_LAYOUT(DeviceState, 5581608, 5581608);
 
 }  // namespace kest

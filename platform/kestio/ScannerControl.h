@@ -51,6 +51,9 @@ BOOL WINAPI KestIsAttached(void);
 // lines-th line of a scan from now (0: never). Gives the lines produced
 // since the previous call; each call starts the count afresh.
 DWORD WINAPI KestDetachAfterLines(DWORD lines);
+// For tests: the register reads served since the previous call (each call
+// starts the count afresh); how often a waiting driver looks.
+DWORD WINAPI KestRegisterReads(void);
 void WINAPI KestPressKey(int key);  // 1 or 2; latched in register 72 until read
 void WINAPI KestSetFaults(DWORD faults);
 DWORD WINAPI KestGetFaults(void);

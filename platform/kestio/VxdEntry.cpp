@@ -80,6 +80,7 @@ BOOL serve(kest::SharedDevice& device, const DeviceHandle& deviceHandle, DWORD c
       auto* value = static_cast<uint8_t*>(request.valuePointer);
       if (!value || request.registerIndex > 0xFF) return fail(ERROR_INVALID_PARAMETER);
       if (code == VXD_READ_REGISTER) {
+        ++state.registerReads;
         *value = controller.readRegister(request.registerIndex);
       } else {
         controller.writeRegister(request.registerIndex, *value);
