@@ -84,6 +84,18 @@ int InitScanner(HWND window, BOOL showErrors) {
   return 1;
 }
 
+int WaitScannerInit(HWND window, DWORD waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (InitScanner(window, FALSE)) return 1;
+    // The driver's own error (no lines, no move, no answer) came after its
+    // whole wait; only a status it never wrote is worth another try.
+    if (initRecord.status != DRV_STATUS_PRESET) return 0;
+    if (GetTickCount() - start >= waitMs) return 0;
+    PumpMessages();
+  }
+}
+
 int QueryCapabilities(HWND window, BOOL showErrors) {
   DriverCall(capabilityRecord);
   if (capabilityRecord.status < 0) {

@@ -36,6 +36,10 @@ struct DeliveredFormat {
 DeliveredFormat DeliveredFormatOf(const ScanSettings& settings);
 
 int InitScanner(HWND window, BOOL showErrors);
+// Initialises the scanner (quiet) until it succeeds or waitMs have passed,
+// dispatching queued messages between the tries; a scanner that stopped
+// answering has had the driver's whole wait already and is not tried again.
+int WaitScannerInit(HWND window, DWORD waitMs);
 int QueryCapabilities(HWND window, BOOL showErrors);
 int IssueDriverScan();
 int StartDriverScan(HWND window);

@@ -100,8 +100,7 @@ int CScannerDialog::PrepareNextPage() {
     PumpMessages();
     // Not checked: after the wait the page is prepared anyway and the scan
     // start reports what is wrong.
-    const DWORD start = ::GetTickCount();
-    while (!InitScanner(m_hWnd, FALSE) && ::GetTickCount() - start < kScannerReadyWait) PumpMessages();
+    WaitScannerInit(m_hWnd, kScannerReadyWait);
     // A Close clicked meanwhile ends the batch: no further sheet is fed.
     if (closeRequested) return 0;
   }

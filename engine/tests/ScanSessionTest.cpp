@@ -191,6 +191,27 @@ TEST_F(ScanSession, AScannerWithoutLinesAtTheOpenFailsTheEnableWithItsReason) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// Between the pages of a batch the scanner stops giving lines: the wait for
+// it ends with the first initialisation that reports so, not after trying
+// again for its whole wait.
+TEST_F(ScanSession, TheWaitForTheScannerEndsAtItsFirstFailedInitialisation) {
+  WritePrivateProfileStringA("Driver", "Device Timeout", "300", driverIni.c_str());
+  open();
+  KestSetFaults(KEST_FAULT_NO_LINE_DATA);
+  KestClearLog();
+  EXPECT_EQ(WaitScannerInit(nullptr, 15000), 0);
+  int initialisations = 0;
+  for (DWORD i = 0, n = KestLogCount(); i < n; ++i) {
+    KestLogEntry entry{};
+    KestGetLogEntry(i, &entry, nullptr, 0);
+    initialisations += entry.kind == KEST_LOG_LINK;
+  }
+  KestSetFaults(0);
+  EXPECT_EQ(initialisations, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(WaitScannerInit(nullptr, 15000), 1);
+}
+
 TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
   open();
   greyJob(300, 1000, 1000, 3000, 3000);
