@@ -80,7 +80,8 @@ bool bringSourceWindowForward();
 // - While a box or modal window of the program waits (told by the class
 //   library's modal roads), the source's windows take no input either: a
 //   click on them leaves the program's window in front. Once it has gone
-//   they are usable again and the source's window comes forward.
+//   they are usable again, and the source's window comes forward when the
+//   user worked in it.
 class SourceModalLock {
  public:
   SourceModalLock() {
@@ -169,6 +170,9 @@ class SourceModalLock {
       ThreadWindows search{main, {}};
       ::EnumThreadWindows(::GetCurrentThreadId(), collectUsable, reinterpret_cast<LPARAM>(&search));
       held = search.found;
+      // The source's window the user worked in gets the activation back;
+      // the main window, when it had it, keeps it.
+      giveBack = isHeld(::GetActiveWindow());
       for (HWND window : held) enable(window, FALSE);
       return;
     }
@@ -177,13 +181,12 @@ class SourceModalLock {
     held.clear();
     for (HWND window : released)
       if (::IsWindow(window)) enable(window, TRUE);
-    giveBack = true;
   }
   void order() {
     HWND main = mainWindow();
     if (!main) return;
     KeepOwnedWindowsAbove(main);
-    if (!giveBack) return;
+    if (!giveBack || programDepth > 0) return;
     giveBack = false;
     // The user is not taken from another program.
     HWND front = ::GetForegroundWindow();

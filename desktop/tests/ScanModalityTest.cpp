@@ -315,6 +315,56 @@ TEST_F(ScanModality, ScannerBoxKeepsTheMainWindowLockedAfterAProgramWindowClosed
   EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+// The user works in the main window during the scan and opens a window of
+// the program there: the scanner dialog takes no input meanwhile, and once
+// the window is closed the main window has the activation back, with the
+// scanner dialog usable above it.
+TEST_F(ScanModality, ProgramWindowOpenedFromTheMainWindowGivesTheMainWindowBack) {
+  const HWND main = frame->m_hWnd;
+  HWND dialog = nullptr;
+  int step = 0, wait = 0;
+  BOOL dialogEnabledUnderProgram = TRUE, dialogEnabledAfter = FALSE;
+  HWND activeAfter = nullptr, seenAtDialogAfter = nullptr;
+  Hand hand([&] {
+    switch (step) {
+      case 0: {
+        dialog = shownWindow(kScannerDialog);
+        if (!dialog) return;
+        SetForegroundWindow(main);
+        SetActiveWindow(main);
+        step = 1;
+        CLargeImageDlg window;
+        window.choice = 0;
+        window.DoModal();
+        return;
+      }
+      case 1:
+        if (HWND program = shownWindow("Loading a large Image")) {
+          dialogEnabledUnderProgram = IsWindowEnabled(dialog);
+          PostMessageA(program, WM_COMMAND, IDCANCEL, 0);
+          step = 2;
+        }
+        return;
+      case 2:
+        if (shownWindow("Loading a large Image") || ++wait < 5) return;
+        dialogEnabledAfter = IsWindowEnabled(dialog);
+        activeAfter = GetActiveWindow();
+        seenAtDialogAfter = windowSeenAtMiddleOf(dialog);
+        PostMessageA(dialog, kFunButton, kPressClose, 0);
+        step = 3;
+        return;
+      default:
+        return;
+    }
+  });
+  EXPECT_FALSE(doc->DoScan());
+  ASSERT_GE(step, 3);
+  EXPECT_FALSE(dialogEnabledUnderProgram);
+  EXPECT_TRUE(dialogEnabledAfter);
+  EXPECT_EQ(activeAfter, main);
+  EXPECT_EQ(seenAtDialogAfter, dialog);
+}
+
 // The source manager's entry of the package, with a start that takes its
 // time: the source opens only after the user clicked the main window,
 // with the program's messages waiting meanwhile or taken by the source.
