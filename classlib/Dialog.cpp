@@ -69,6 +69,7 @@ BOOL CDialog::Create(const char* templateName, CWnd* parent) {
 
 INT_PTR CDialog::DoModal() {
   if (m_hWnd || !m_lpszTemplateName) return -1;
+  ModalWindowScope modal;
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   if (!owner) owner = DefaultModalOwner();
   // The owner's top-level window is what a modal dialog disables.

@@ -174,6 +174,7 @@ BOOL CDocument::DoSave(const char* path) {
     ofn.lpstrFile = chosen;
     ofn.nMaxFile = MAX_PATH;
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    ModalWindowScope modal;
     if (!::GetSaveFileNameA(&ofn)) return FALSE;
     target = chosen;
   }

@@ -48,6 +48,7 @@ CFileDialog::CFileDialog(BOOL openDialog, const char* defaultExtension, const ch
 }
 
 INT_PTR CFileDialog::DoModal() {
+  ModalWindowScope modal;
   if (!m_ofn.hwndOwner) m_ofn.hwndOwner = DefaultModalOwner();
   if (currentHandler()) return currentHandler()(m_ofn) ? IDOK : IDCANCEL;
   const BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);

@@ -12,7 +12,26 @@ MessageBoxHandler& currentHandler() {
   return handler;
 }
 
+ModalWindowWatcher& currentWatcher() {
+  static ModalWindowWatcher watcher;
+  return watcher;
+}
+
+void tellWatcher(bool begins) {
+  // A copy: the watcher may replace itself while it runs.
+  if (ModalWindowWatcher watcher = currentWatcher()) watcher(begins);
+}
+
 }  // namespace
+
+ModalWindowWatcher SetModalWindowWatcher(ModalWindowWatcher watcher) {
+  ModalWindowWatcher previous = std::move(currentWatcher());
+  currentWatcher() = std::move(watcher);
+  return previous;
+}
+
+ModalWindowScope::ModalWindowScope() { tellWatcher(true); }
+ModalWindowScope::~ModalWindowScope() { tellWatcher(false); }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   MessageBoxHandler previous = std::move(currentHandler());
@@ -31,6 +50,7 @@ HWND DefaultModalOwner() {
 }
 
 int ShowMessageBox(const MessageBoxRequest& request) {
+  ModalWindowScope modal;
   MessageBoxRequest box = request;
   if (!box.owner) box.owner = DefaultModalOwner();
   if (currentHandler()) return currentHandler()(box);

@@ -34,3 +34,22 @@ int ShowMessageBox(const MessageBoxRequest& request);
 // window under a modal dialog would enable it again when it ends and hand
 // it the activation while the dialog still waits for its answer.
 HWND DefaultModalOwner();
+
+// A modal window of this module (message box, dialog, property sheet,
+// print or file dialog) is told to a watcher twice: as it begins, before
+// it takes its owner, and once it has ended, its owner given back and the
+// window gone. Nested windows are told each. Whoever keeps windows of its
+// own beside the main window (another module's modeless dialog) can hold
+// them still meanwhile. Installs a watcher (empty: none); returns the
+// previous one.
+typedef std::function<void(bool begins)> ModalWindowWatcher;
+ModalWindowWatcher SetModalWindowWatcher(ModalWindowWatcher watcher);
+
+// Tells the watcher for its own lifetime; each modal road holds one.
+class ModalWindowScope {
+ public:
+  ModalWindowScope();
+  ~ModalWindowScope();
+  ModalWindowScope(const ModalWindowScope&) = delete;
+  ModalWindowScope& operator=(const ModalWindowScope&) = delete;
+};

@@ -17,6 +17,7 @@ CPrintDialog::~CPrintDialog() {
 }
 
 INT_PTR CPrintDialog::DoModal() {
+  ModalWindowScope modal;
   if (!m_pd.hwndOwner) m_pd.hwndOwner = DefaultModalOwner();
   return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
 }

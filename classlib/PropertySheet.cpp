@@ -136,6 +136,7 @@ INT_PTR CPropertySheet::DoModal() {
     record.pfnDlgProc = PropertyPageProc;
     record.lParam = reinterpret_cast<LPARAM>(pages[i]);
   }
+  ModalWindowScope modal;
   HWND owner = parentWnd ? parentWnd->m_hWnd : nullptr;
   if (!owner) owner = DefaultModalOwner();
   while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);

@@ -46,55 +46,180 @@ bool inMainWindow(HWND window) {
   return window && main && ::GetAncestor(window, GA_ROOT) == main;
 }
 
-// While the source's dialog waits on a window of its own (a message box, a
-// modal dialog), which disabled it, the main window is locked too: under a
-// question of the scan the desktop takes no input and a click on it cannot
-// hide the question. Seen in the dialog's WM_ENABLE, in whatever loop the
-// source waits.
+// The owner chain of a top-level window reaches the main window: the
+// source's dialog, its tool windows and boxes, and the program's own modal
+// windows during a session.
+bool ownedByMain(HWND window, HWND main) {
+  for (HWND owner = ::GetWindow(window, GW_OWNER); owner; owner = ::GetWindow(owner, GW_OWNER))
+    if (owner == main) return true;
+  return false;
+}
+
+struct ThreadWindows {
+  HWND main;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectUsable(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ThreadWindows*>(lParam);
+  if (::IsWindowVisible(window) && ::IsWindowEnabled(window) && ownedByMain(window, search->main))
+    search->found.push_back(window);
+  return TRUE;
+}
+
+bool bringSourceWindowForward();
+
+// Modality between the program and the source while a session is open.
+// The source's windows are modeless pop-ups owned by the main window:
+// - While the source's dialog waits on a window of its own (a message box,
+//   a modal dialog), which disabled it, the main window is locked too:
+//   under a question of the scan the desktop takes no input and a click on
+//   it cannot hide the question. Seen in the dialog's WM_ENABLE, in
+//   whatever loop the source waits; the lock holds as long as the source
+//   waits, even where a window of the program's own ends meanwhile.
+// - While a box or modal window of the program waits (told by the class
+//   library's modal roads), the source's windows take no input either: a
+//   click on them leaves the program's window in front. Once it has gone
+//   they are usable again, and the source's window comes forward when the
+//   user worked in it.
 class SourceModalLock {
  public:
   SourceModalLock() {
     current = this;
-    hook = ::SetWindowsHookExA(WH_CALLWNDPROC, watch, nullptr, ::GetCurrentThreadId());
+    hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, watch, nullptr, ::GetCurrentThreadId());
+    previousWatcher = SetModalWindowWatcher([this](bool begins) { programModal(begins); });
   }
   ~SourceModalLock() { End(); }
   SourceModalLock(const SourceModalLock&) = delete;
   SourceModalLock& operator=(const SourceModalLock&) = delete;
   // With the scan's loop, before the main window takes the keyboard back.
   void End() {
+    if (current != this) return;
     if (hook) ::UnhookWindowsHookEx(hook);
     hook = nullptr;
+    SetModalWindowWatcher(std::move(previousWatcher));
     current = nullptr;
+    for (HWND window : held) enable(window, TRUE);
+    held.clear();
+    waitedBoxes.clear();
+    sourceWaits = false;
     release();
+  }
+  // At each message taken from the queue, in any loop.
+  static void keepOrder() {
+    if (current) current->order();
   }
 
  private:
   static LRESULT CALLBACK watch(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && current && sent->message == WM_ENABLE) current->follow(sent->hwnd, sent->wParam != 0);
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && current && !current->changing) {
+      if (sent->message == WM_ENABLE) current->follow(sent->hwnd, sent->wParam != 0);
+      if (sent->message == WM_DESTROY) current->boxGone(sent->hwnd);
+    }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   void follow(HWND window, bool enabled) {
     HWND main = mainWindow();
-    if (!main || window == main || ::GetWindow(window, GW_OWNER) != main) return;
+    if (!main) return;
+    if (window == main) {
+      // The program's window gave the main window back (it ends) while a
+      // box of the source still waits: the lock holds.
+      if (enabled) {
+        noteWaitedBoxes();
+        if (sourceWaits || !waitedBoxes.empty()) {
+          locked = false;
+          lock();
+        }
+      }
+      return;
+    }
+    if (::GetWindow(window, GW_OWNER) != main) return;
+    sourceWaits = !enabled;
     if (enabled) {
       release();
-    } else if (!locked && ::IsWindowEnabled(main)) {
-      // A window of the program's own that is modal keeps its lock.
-      locked = true;
-      ::EnableWindow(main, FALSE);
+    } else if (programDepth == 0) {
+      lock();
     }
   }
+  bool isHeld(HWND window) const { return std::find(held.begin(), held.end(), window) != held.end(); }
+  // The boxes the source put up while the program's window held its
+  // windows: each found its owner disabled, so leaves it so when it goes.
+  void noteWaitedBoxes() {
+    HWND main = mainWindow();
+    ThreadWindows search{main, {}};
+    if (main) ::EnumThreadWindows(::GetCurrentThreadId(), collectUsable, reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.found) {
+      HWND owner = ::GetWindow(box, GW_OWNER);
+      if (owner == main || !isHeld(owner) || isHeld(box)) continue;
+      if (std::find(waitedBoxes.begin(), waitedBoxes.end(), box) == waitedBoxes.end()) waitedBoxes.push_back(box);
+    }
+  }
+  // Its owner is given back with the other held windows once the
+  // program's window has ended (the box, nested in its loop, ends first).
+  void boxGone(HWND window) {
+    const auto box = std::find(waitedBoxes.begin(), waitedBoxes.end(), window);
+    if (box == waitedBoxes.end()) return;
+    waitedBoxes.erase(box);
+    release();
+  }
+  void programModal(bool begins) {
+    HWND main = mainWindow();
+    if (begins) {
+      if (programDepth++ > 0 || !main) return;
+      ThreadWindows search{main, {}};
+      ::EnumThreadWindows(::GetCurrentThreadId(), collectUsable, reinterpret_cast<LPARAM>(&search));
+      held = search.found;
+      // The source's window the user worked in gets the activation back;
+      // the main window, when it had it, keeps it.
+      giveBack = isHeld(::GetActiveWindow());
+      for (HWND window : held) enable(window, FALSE);
+      return;
+    }
+    if (programDepth == 0 || --programDepth > 0) return;
+    const std::vector<HWND> released = std::move(held);
+    held.clear();
+    for (HWND window : released)
+      if (::IsWindow(window)) enable(window, TRUE);
+  }
+  void order() {
+    HWND main = mainWindow();
+    if (!main) return;
+    KeepOwnedWindowsAbove(main);
+    if (!giveBack || programDepth > 0) return;
+    giveBack = false;
+    // The user is not taken from another program.
+    HWND front = ::GetForegroundWindow();
+    if (!front || ::GetWindowThreadProcessId(front, nullptr) == ::GetCurrentThreadId()) bringSourceWindowForward();
+  }
+  void enable(HWND window, BOOL on) {
+    ++changing;
+    ::EnableWindow(window, on);
+    --changing;
+  }
+  void lock() {
+    HWND main = mainWindow();
+    if (locked || !main || !::IsWindowEnabled(main)) return;
+    locked = true;
+    enable(main, FALSE);
+  }
   void release() {
-    if (!locked) return;
+    if (!locked || sourceWaits || !waitedBoxes.empty()) return;
     locked = false;
     HWND main = mainWindow();
-    if (main && ::IsWindow(main)) ::EnableWindow(main, TRUE);
+    if (main && ::IsWindow(main)) enable(main, TRUE);
   }
 
   static SourceModalLock* current;
   HHOOK hook = nullptr;
+  ModalWindowWatcher previousWatcher;
+  int changing = 0;
   bool locked = false;
+  bool sourceWaits = false;
+  bool giveBack = false;
+  int programDepth = 0;
+  std::vector<HWND> held;
+  std::vector<HWND> waitedBoxes;
 };
 
 SourceModalLock* SourceModalLock::current = nullptr;
@@ -102,7 +227,9 @@ SourceModalLock* SourceModalLock::current = nullptr;
 // A click on the main window (its caption, its close box, its menu bar)
 // can raise it over the source's dialog in whichever loop takes the click:
 // the scan's, a box's, or the source's own while it transfers a page. Each
-// message taken from the queue in any of them puts the dialog back first.
+// message taken from the queue in any of them puts the dialog back first,
+// right above the main window: a window of the program that waits stays
+// above it.
 class OwnedWindowsKeeper {
  public:
   OwnedWindowsKeeper() : hook(::SetWindowsHookExA(WH_GETMESSAGE, watch, nullptr, ::GetCurrentThreadId())) {}
@@ -114,7 +241,7 @@ class OwnedWindowsKeeper {
 
  private:
   static LRESULT CALLBACK watch(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION) KeepOwnedWindowsAbove(mainWindow());
+    if (code == HC_ACTION) SourceModalLock::keepOrder();
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
   HHOOK hook;

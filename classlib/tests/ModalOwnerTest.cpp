@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ClassLib.h"
 #include "FileDialog.h"
@@ -137,6 +138,30 @@ TEST(ModalOwner, IsTheModalDialogUpElseTheMainWindowForEveryKind) {
   }
   app.m_pMainWnd = nullptr;
   tool.DestroyWindow();
+  main.DestroyWindow();
+}
+
+
+// Every kind is told to the watcher as it begins, with the main window
+// still its own, and again once it has ended and the main window is
+// usable again.
+TEST(ModalOwner, EveryKindIsToldToTheWatcherAroundItsWindow) {
+  CWinApp app("watch test");
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  std::vector<std::string> told;
+  ModalWindowWatcher previous = SetModalWindowWatcher([&](bool begins) {
+    told.push_back(std::string(begins ? "begins" : "ends") + (::IsWindowEnabled(main.m_hWnd) ? "" : ", main locked"));
+  });
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    told.clear();
+    kind.open();
+    EXPECT_EQ(told, (std::vector<std::string>{"begins", "ends"}));
+  }
+  SetModalWindowWatcher(previous);
+  app.m_pMainWnd = nullptr;
   main.DestroyWindow();
 }
 
