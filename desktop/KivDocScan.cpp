@@ -313,7 +313,7 @@ void CKivDoc::OnNewScan() {
   const int opened = OpenTwainSession(mainWindow(), kTwainFileTransfer);
   if (scanRequester) ::ReplyMessage(opened == kTwainReady ? 1 : 0);
   if (opened != kTwainReady) {
-    ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    if (!TheTwainSession().sourceToldUser) ShowMessageBox(IDP_TWAIN_FAILED, MB_OK | MB_ICONEXCLAMATION);
     scanRequester = nullptr;
     CarryOutWaitingClose();
     return;

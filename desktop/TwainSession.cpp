@@ -139,6 +139,7 @@ int OpenTwainSession(HWND parent, int mode) {
   TwainSession& s = TheTwainSession();
   if (s.state > 1) return 0;
   s.closeWanted = false;
+  s.sourceToldUser = false;
   s.parent = parent;
   s.mode = mode;
   s.library = ::LoadLibraryA("Twain_32.dll");
@@ -175,7 +176,12 @@ int OpenTwainSession(HWND parent, int mode) {
     if (sourceCall(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &s.fileTransfer) != TWRC_SUCCESS) return failAt(9);
   }
   s.userInterface = TW_USERINTERFACE{1, 1, parent};
-  if (sourceCall(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &s.userInterface) != TWRC_SUCCESS) return failAt(10);
+  if (sourceCall(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &s.userInterface) != TWRC_SUCCESS) {
+    TW_STATUS status{};
+    s.sourceToldUser = sourceCall(DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS &&
+                       status.ConditionCode == TWCC_OPERATIONERROR;
+    return failAt(10);
+  }
   s.state = 5;
   // Ended while the start ran: closed now that the source has returned.
   if (s.closeDeferred) return failAt(10);

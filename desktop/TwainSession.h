@@ -53,6 +53,9 @@ struct TwainSession {
   // A failed start whose source refused its close: no command is left to
   // close the session, so the main window's next close tries again.
   bool leftOpen = false;
+  // The source's enable failed with TWCC_OPERATIONERROR: by TWAIN's rule
+  // the source has told the user already, so the program adds no box.
+  bool sourceToldUser = false;
 };
 
 TwainSession& TheTwainSession();

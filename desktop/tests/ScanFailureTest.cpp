@@ -91,4 +91,35 @@ TEST_F(ScanFailure, AScannerLostDuringThePageAddsNoPageAndTheNextScanWorks) {
   }
 }
 
+// A scanner that gives no lines when the session starts: the source tells
+// the user why and fails its enable with the condition that says so, and
+// the program adds no box of its own; once the scanner is well, New Scan
+// gives a stack.
+TEST_F(ScanFailure, AScannerThatGivesNoLinesIsToldOnceByTheSource) {
+  const INT_PTR stacks = doc->desktop.GetCount();
+  const std::vector<std::string> files = desktopPageFiles();
+  KestEmptyFeeder();
+  ASSERT_TRUE(loadTestSheet(8.5, 2.5, 200, 200, 200)) << KestLastError();
+  KestSetFaults(KEST_FAULT_NO_LINE_DATA);
+  ScannerUser user;
+  user.button = kPressScan;
+  user.start();
+  EXPECT_FALSE(doc->DoScan());
+  KestSetFaults(0);
+  EXPECT_FALSE(user.pressed);
+  ASSERT_EQ(user.shownBoxes.size(), 1u);
+  EXPECT_NE(user.shownBoxes[0].text.find("No response from scanner."), std::string::npos)
+      << user.shownBoxes[0].text;
+  EXPECT_EQ(user.shownBoxes[0].owner, frame->m_hWnd);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(TheTwainSession().state, 1);
+  EXPECT_EQ(doc->desktop.GetCount(), stacks);
+  EXPECT_EQ(desktopPageFiles(), files);
+
+  ScannerUser again;
+  EXPECT_TRUE(scanOnce(0, again));
+  EXPECT_TRUE(again.engineBoxes.empty()) << testing::PrintToString(again.engineBoxes);
+  EXPECT_EQ(doc->desktop.GetCount(), stacks + 1);
+}
+
 }  // namespace
