@@ -199,6 +199,12 @@ TEST(ImageLibrary, FailedSaveLeavesItsOwnErrorOrNone) {
   SetLastError(ERROR_INVALID_PARAMETER);
   EXPECT_EQ(IMG_save_file(page, folder.file("bilevel.jpg").c_str(), IMAGE_FORMAT_JPEG), -22);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  // A failure set up for the next save is the library's own too.
+  LibrarySettings settings;
+  settings.set("Faults", "NextSave", "-4");
+  SetLastError(ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(IMG_save_file(image, folder.file("next.bmp").c_str(), IMAGE_FORMAT_BMP), -4);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
 }
 
 // An 8-bit page whose table holds only greys (a bilevel page widened to 8
