@@ -187,14 +187,28 @@ BOOL copyData(HANDLE from, HANDLE to) {
 }
 
 // Renames source to target, through the cache, replacing it. A read-only
-// target is refused on every system (some would replace it).
+// target is refused on every system (some would replace it). A target that
+// another program holds open is refused as "access denied", as a folder
+// that may not be written is: the failure says which.
 BOOL moveReplacing(const char* source, const char* target) {
   const DWORD attributes = GetFileAttributesA(target);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return TRUE;
+  DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
+    // Shared with nobody, the open fails while any other handle is open.
+    HANDLE probe = CreateFileA(target, DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_SHARING_VIOLATION) error = ERROR_SHARING_VIOLATION;
+    } else {
+      CloseHandle(probe);
+    }
+  }
+  SetLastError(error);
+  return FALSE;
 }
 
 }  // namespace

@@ -352,32 +352,43 @@ void CImage::ShowInfo() {
   ShowMessageBoxText(text);
 }
 
-int saveImageReplacing(int image, const char* formatOf, const char* target) {
+int saveImageReplacing(int image, const char* formatOf, const char* target, DWORD* osError) {
   int format = IMG_file_format(formatOf);
   if (format == 25 || format < 0) format = 1;
+  // Each failure's error is taken at its call: the deletion of the
+  // temporary file after it would leave one of its own.
+  DWORD error = NO_ERROR;
+  int saved = -4;
   char temporary[MAX_PATH];
-  if (!CFile::MakeTemporaryBeside(target, "img", temporary)) return -4;
-  // Empty, it would be taken for a file to add the image to.
-  ::DeleteFileA(temporary);
-  int saved = IMG_save_file(image, temporary, format);
-  if (saved >= 0 && !CFile::ReplaceFlushed(temporary, target)) saved = -4;
-  if (saved < 0) {
-    const DWORD error = ::GetLastError();
+  if (!CFile::MakeTemporaryBeside(target, "img", temporary)) {
+    error = ::GetLastError();
+  } else {
+    // Empty, it would be taken for a file to add the image to.
     ::DeleteFileA(temporary);
-    ::SetLastError(error);
+    saved = IMG_save_file(image, temporary, format);
+    if (saved < 0) {
+      error = ::GetLastError();
+    } else if (!CFile::ReplaceFlushed(temporary, target)) {
+      error = ::GetLastError();
+      saved = -4;
+    }
+    if (saved < 0) ::DeleteFileA(temporary);
   }
+  if (osError) *osError = saved < 0 ? error : NO_ERROR;
   return saved;
 }
 
+IMPLEMENT_DYNAMIC(CPageWriteException, CFileException)
+
 void CImage::writeBack() {
   // A failure keeps the old file, and the page stays modified for the next
-  // save; the save's message names the file and the system's reason (a
-  // program that holds the file, a full disk).
-  const int saved = saveImageReplacing(handle, path, path);
+  // save; the save's message names the file and the reason (a program that
+  // holds the file, a read-only file, a full disk, the image library's own).
+  DWORD error = NO_ERROR;
+  const int saved = saveImageReplacing(handle, path, path, &error);
   if (saved < 0) {
-    DWORD error = saved == -9 ? ERROR_DISK_FULL : ::GetLastError();
-    if (error == NO_ERROR) error = ERROR_WRITE_FAULT;
-    AfxThrowFileException(CFileException::OsErrorToException(static_cast<LONG>(error)), static_cast<LONG>(error), path);
+    auto* e = new CPageWriteException(saved, error, path);
+    throw e;
   }
   modified = 0;
 }

@@ -63,10 +63,25 @@ class CImage : public CObject {
   void freeHandle();
 };
 
+// A page file that could not be written back: m_lOsError holds the system's
+// error of the call that failed, 0 when the image library failed on its
+// own with libraryError.
+class CPageWriteException : public CFileException {
+  DECLARE_DYNAMIC(CPageWriteException)
+
+ public:
+  CPageWriteException(int libraryError, DWORD osError, const char* fileName)
+      : CFileException(osError != 0 ? OsErrorToException(static_cast<LONG>(osError)) : CFileException::generic,
+                       static_cast<LONG>(osError), fileName),
+        libraryError(libraryError) {}
+  int libraryError;
+};
+
 // Saves a loaded image, in the format of the file formatOf (BMP where that
 // format is one the library does not write back), into a new file beside
 // target, which takes target's place once whole and on the disk. The image
-// library's error, or -4 when no file could be made or put in place (the
-// system's last error then says why); target then stays as it was and
-// nothing is left beside it.
-int saveImageReplacing(int image, const char* formatOf, const char* target);
+// library's error, or -4 when no file could be made or put in place; osError
+// takes the system's error of the call that failed, 0 when the library
+// failed on its own. Target then stays as it was and nothing is left
+// beside it.
+int saveImageReplacing(int image, const char* formatOf, const char* target, DWORD* osError = nullptr);

@@ -81,7 +81,8 @@ class CImageGroup : public CObject {
 // when even 99 does not.
 int ReductionFactor(int width, int height, int bitsPerPixel);
 // Loads image index of the file, reduced by the smallest whole factor
-// that fits when the library cannot hold it; reduced says so.
+// that fits when the library cannot hold it; reduced says so. -2 when the
+// file cannot be opened, with the open's error as the system's last error.
 int LoadImageFile(const char* path, int* reduced, int index, BOOL progress);
 // The image library's progress function: the share done to the progress line.
 int WINAPI ImageProgressCallback(int32_t* counter, int32_t total);

@@ -70,8 +70,6 @@ int sampleCounter = 0;
 // Every document alive, for the names their pages hold.
 std::vector<const CKivDoc*> liveDocuments;
 
-const char* const kBackupPattern = "_DESKTOP.B*";
-
 CString formatString1(UINT id, const char* value) {
   CString text;
   AfxFormatString1(text, id, value);
@@ -102,6 +100,63 @@ CString systemErrorText(DWORD error) {
   if (!result.IsEmpty() && result[result.GetLength() - 1] == '.') result = result.Left(result.GetLength() - 1);
   if (result.IsEmpty()) result.Format("error %lu", static_cast<unsigned long>(error));
   return result;
+}
+
+CString fileFailureReason(DWORD osError, int libraryError) {
+  if (osError != NO_ERROR) return systemErrorText(osError);
+  switch (libraryError) {
+    case -9:
+      return systemErrorText(ERROR_DISK_FULL);
+    case -5:
+      return systemErrorText(ERROR_NOT_ENOUGH_MEMORY);
+    case -7:
+    case -21:
+    case -22:
+      return loadedString(IDS_FORMAT_NOT_SUITABLE);
+    default:
+      break;
+  }
+  CString code;
+  code.Format("%d", libraryError);
+  return formatString1(IDS_IMAGE_LIBRARY_FAILED, code);
+}
+
+CString fileFailureMessage(UINT id, const char* file, DWORD osError, int libraryError) {
+  UINT adviceId = 0;
+  switch (osError) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      adviceId = IDS_FIX_DISK_FULL;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      adviceId = IDS_FIX_WRITE_REFUSED;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      adviceId = IDS_FIX_FILE_HELD;
+      break;
+    case NO_ERROR:
+      if (libraryError == -9) adviceId = IDS_FIX_DISK_FULL;
+      break;
+    default:
+      break;
+  }
+  const CString values[] = {file, fileFailureReason(osError, libraryError),
+                            adviceId ? " " + loadedString(adviceId) : CString()};
+  const CString pattern = loadedString(id);
+  CString text;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '3') {
+      text += values[p[1] - '1'];
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  return text;
 }
 
 CKivDoc::CKivDoc()
@@ -319,24 +374,43 @@ BOOL CKivDoc::CanPerform(UINT flags) const {
 
 // Desktop operations ---------------------------------------------------------
 
-BOOL DesktopBackupExists() {
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA(KivApp()->desktopFolder + "\\" + kBackupPattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return FALSE;
-  ::FindClose(search);
-  return TRUE;
+namespace {
+
+// The whole contents of a file shared for reading; false when unreadable.
+bool readWholeFile(const char* path, std::vector<char>& bytes) {
+  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes.empty() || (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                           read == bytes.size());
+  }
+  ::CloseHandle(file);
+  return ok;
 }
+
+}  // namespace
 
 CKivDoc::CopyResult CKivDoc::copyArchive(const char* archive, CString& copy, DWORD& error) {
   // The first free of "_DESKTOP.BAK", "_DESKTOP.B01" to "_DESKTOP.B99" (an
-  // older copy may still hold the names of pages of its own). The copy is
-  // written beside it, flushed and moved into place, as the archive is:
-  // on the disk before the archive is written again.
+  // older copy may still hold the names of pages of its own), unless one of
+  // them already holds the archive as it is. The copy is written beside it,
+  // flushed and moved into place, as the archive is: on the disk before the
+  // archive is written again.
   CKivApp* app = KivApp();
+  std::vector<char> read, held;
+  const bool readable = readWholeFile(archive, read);
   for (int k = 0; k < 100; ++k) {
     copy = app->desktopFolder + "\\_DESKTOP.BAK";
     if (k > 0) copy.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
-    if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) continue;
+    if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) {
+      if (readable && readWholeFile(copy, held) && held == read) return CopyResult::kept;
+      continue;
+    }
     if (!CFile::CopyReplacing(archive, copy)) {
       error = ::GetLastError();
       return CopyResult::failed;
@@ -347,7 +421,7 @@ CKivDoc::CopyResult CKivDoc::copyArchive(const char* archive, CString& copy, DWO
 }
 
 CString CKivDoc::keepArchiveAsRead(const char* archive) {
-  CString copy, text;
+  CString copy;
   DWORD error = 0;
   switch (copyArchive(archive, copy, error)) {
     case CopyResult::kept:
@@ -359,8 +433,7 @@ CString CKivDoc::keepArchiveAsRead(const char* archive) {
       break;
   }
   archiveKept = true;
-  AfxFormatString2(text, IDP_DESKTOP_NOT_BACKED_UP, CKivApp::LongPathOf(copy), systemErrorText(error));
-  return text;
+  return fileFailureMessage(IDP_DESKTOP_NOT_BACKED_UP, CKivApp::LongPathOf(copy), error);
 }
 
 BOOL CKivDoc::saveArchive() {
@@ -456,22 +529,123 @@ void CKivDoc::RetrieveAll() {
   UpdateAllViews(nullptr, kHintRelayout);
 }
 
+namespace {
+
+// A page file of an emptied bin, opened for its deletion: while we hold it,
+// no other program can open it without sharing its deletion.
+struct BinFile {
+  CString path;
+  HANDLE handle;
+};
+
+// Deletes a file opened for deletion as its handle closes; the system's
+// error when it cannot be.
+DWORD deleteThrough(const BinFile& file) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+    ::CloseHandle(file.handle);
+    return NO_ERROR;
+  }
+  ::CloseHandle(file.handle);
+  if (::DeleteFileA(file.path)) return NO_ERROR;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NO_ERROR : error;
+}
+
+}  // namespace
+
 BOOL CKivDoc::EmptyRecycleBin() {
   // The files go only once the archive that no longer names them is saved.
-  CObList dropped;
-  while (!recycleBin.IsEmpty()) dropped.AddTail(recycleBin.RemoveHead());
+  // First each file is opened for its deletion: a stack with a file that
+  // another program holds stays in the bin, and the user is told which file
+  // and why; the other files can no longer be taken from us meanwhile.
+  std::vector<CImageGroup*> dropped;
+  while (!recycleBin.IsEmpty()) dropped.push_back(static_cast<CImageGroup*>(recycleBin.RemoveHead()));
+  const CPageFileClaims claims = LivePageClaims();
+  std::vector<std::vector<BinFile>> files(dropped.size());
+  std::vector<bool> stays(dropped.size(), false);
+  CString heldFile;
+  DWORD heldError = NO_ERROR;
+  int heldCount = 0;
+  for (size_t i = 0; i < dropped.size(); ++i) {
+    for (POSITION pos = dropped[i]->pages.GetHeadPosition(); pos;) {
+      const CImage* page = static_cast<CImage*>(dropped[i]->pages.GetNext(pos));
+      if (page->linked || claims.StandsFor(page->path)) continue;
+      HANDLE handle = ::CreateFileA(page->path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        files[i].push_back({page->path, handle});
+        continue;
+      }
+      const DWORD error = ::GetLastError();
+      // A file that is gone needs no deletion.
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
+      stays[i] = true;
+      if (heldCount++ == 0) {
+        heldFile = page->path;
+        heldError = error;
+      }
+    }
+  }
+  auto release = [](std::vector<BinFile>& list) {
+    for (const BinFile& f : list) ::CloseHandle(f.handle);
+    list.clear();
+  };
+  // The held stacks stay, in their places; what they stand for stays too.
+  std::vector<size_t> going;
+  for (size_t i = 0; i < dropped.size(); ++i) {
+    if (stays[i]) {
+      release(files[i]);
+      recycleBin.AddTail(dropped[i]);
+    } else {
+      going.push_back(i);
+    }
+  }
+  if (heldCount) {
+    const CPageFileClaims kept = LivePageClaims();
+    for (size_t i : going) {
+      auto claimed = std::remove_if(files[i].begin(), files[i].end(), [&](const BinFile& f) {
+        if (!kept.StandsFor(f.path)) return false;
+        ::CloseHandle(f.handle);
+        return true;
+      });
+      files[i].erase(claimed, files[i].end());
+    }
+  }
   if (!saveArchive()) {
-    while (!dropped.IsEmpty()) recycleBin.AddTail(dropped.RemoveHead());
+    recycleBin.RemoveAll();
+    for (size_t i = 0; i < dropped.size(); ++i) {
+      release(files[i]);
+      recycleBin.AddTail(dropped[i]);
+    }
     refreshBinButton();
     return FALSE;
   }
-  const CPageFileClaims claims = LivePageClaims();
-  while (!dropped.IsEmpty()) {
-    CImageGroup* s = static_cast<CImageGroup*>(dropped.RemoveHead());
-    s->DeleteOwnedFiles(claims);
-    delete s;
+  CString leftFile;
+  DWORD leftError = NO_ERROR;
+  for (size_t i : going) {
+    for (const BinFile& f : files[i]) {
+      const DWORD error = deleteThrough(f);
+      if (error != NO_ERROR && leftFile.IsEmpty()) {
+        leftFile = f.path;
+        leftError = error;
+      }
+    }
+    delete dropped[i];
   }
   refreshBinButton();
+  if (heldCount) {
+    CString text = fileFailureMessage(IDP_BIN_FILE_HELD, CKivApp::LongPathOf(heldFile), heldError);
+    if (heldCount > 1) {
+      CString more;
+      more.Format("%d", heldCount - 1);
+      appendSentence(text, formatString1(IDS_MORE_BIN_FILES_HELD, more));
+    }
+    ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (!leftFile.IsEmpty())
+    ShowMessageBoxText(fileFailureMessage(IDP_BIN_FILE_LEFT, CKivApp::LongPathOf(leftFile), leftError),
+                       MB_OK | MB_ICONEXCLAMATION);
   return TRUE;
 }
 
@@ -947,7 +1121,7 @@ void CKivDoc::checkLoadedPages(const char* archive) {
     AfxFormatString1(text, IDP_PAGES_NOT_FOUND, number);
   }
   if (notTheirOwn || shared) appendSentence(text, loadedString(IDS_PAGES_NOT_THEIR_OWN));
-  if (pagesInDoubt && !DesktopBackupExists()) appendSentence(text, keepArchiveAsRead(archive));
+  if (pagesInDoubt) appendSentence(text, keepArchiveAsRead(archive));
   ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -969,14 +1143,19 @@ void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL savi
     // A file that could not be written is named with the system's reason,
     // so that the user knows which program to close; the archive stands
     // for its own temporary file.
+    // A page file that the image library failed to write names the
+    // library's own reason.
     const auto* fileError = e && e->IsKindOf(RUNTIME_CLASS(CFileException)) ? static_cast<CFileException*>(e) : nullptr;
-    if (fileError && !fileError->m_strFileName.IsEmpty() && fileError->m_lOsError > 0) {
+    const auto* pageError = e && e->IsKindOf(RUNTIME_CLASS(CPageWriteException))
+                                ? static_cast<CPageWriteException*>(e)
+                                : nullptr;
+    if (fileError && !fileError->m_strFileName.IsEmpty() && (fileError->m_lOsError > 0 || pageError)) {
       CString file = fileError->m_strFileName;
       if (path && file.Right(4).CompareNoCase(".tmp") == 0) file = path;
-      CString text;
-      AfxFormatString2(text, IDP_DESKTOP_FILE_NOT_SAVED, CKivApp::LongPathOf(file),
-                       systemErrorText(static_cast<DWORD>(fileError->m_lOsError)));
-      ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+      const DWORD osError = fileError->m_lOsError > 0 ? static_cast<DWORD>(fileError->m_lOsError) : NO_ERROR;
+      ShowMessageBoxText(fileFailureMessage(IDP_DESKTOP_FILE_NOT_SAVED, CKivApp::LongPathOf(file), osError,
+                                            pageError ? pageError->libraryError : 0),
+                         MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   } else if (e && e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
@@ -992,7 +1171,11 @@ void CKivDoc::ReportSaveLoadException(const char* path, CException* e, BOOL savi
 }
 
 BOOL CKivDoc::SaveModified() {
-  if (!recycleBin.IsEmpty() && ShowMessageBox(IDP_DISCARD_BIN, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return FALSE;
+  // The question says that the bin's files go with it.
+  if (!recycleBin.IsEmpty() &&
+      ShowMessageBoxText(loadedString(IDP_DISCARD_BIN) + "\n\n" + loadedString(IDS_DISCARD_BIN_FILES),
+                         MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return FALSE;
   // A desktop that could not be saved keeps the program open (message 219
   // was shown): closing now would lose what only memory holds.
   if (!EmptyRecycleBin()) return FALSE;
@@ -1004,9 +1187,13 @@ BOOL CKivDoc::SaveModified() {
 
 BOOL CopyFileData(const char* from, const char* to) { return CFile::CopyReplacing(from, to); }
 
-int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]) {
-  if (!KivApp()->MakeImageFileName(target)) return -4;
-  return saveImageReplacing(image, source, target);
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH], DWORD* osError) {
+  if (!KivApp()->MakeImageFileName(target)) {
+    // Every page name is taken.
+    if (osError) *osError = ERROR_CANNOT_MAKE;
+    return -4;
+  }
+  return saveImageReplacing(image, source, target, osError);
 }
 
 BEGIN_MESSAGE_MAP(CKivDoc, CDocument)

@@ -211,9 +211,6 @@ struct LoadFilterEntry {
 };
 extern const LoadFilterEntry loadFilterTable[8];
 
-// The backups of archives that could not be read, "_DESKTOP.BAK" and on.
-BOOL DesktopBackupExists();
-
 // Copies a file into a new file beside the target, which takes the
 // target's place only once whole and on the disk (CFile::CopyReplacing): a
 // failure leaves the target as it was, with the system's last error.
@@ -222,6 +219,16 @@ BOOL CopyFileData(const char* from, const char* to);
 // The system's text for an error, without its line end and full stop, to
 // stand inside a sentence; the number when there is none.
 CString systemErrorText(DWORD error);
+
+// Why a file could not be written or deleted: the system's text for
+// osError, the error of the call that failed; without one (0), the image
+// library's own failure, libraryError.
+CString fileFailureReason(DWORD osError, int libraryError = 0);
+
+// Message id with %1 the file, %2 the reason (fileFailureReason) and %3
+// what the user can do about that reason: a full disk, a read-only file or
+// folder, a file that another program holds (nothing for other reasons).
+CString fileFailureMessage(UINT id, const char* file, DWORD osError, int libraryError = 0);
 
 // A save dialog over filter, opened at row index (1-based) of count rows
 // whose extensions extensionOf gives; the chosen row (1-based) and the path
@@ -235,5 +242,7 @@ DWORD askSavePath(const CString& filter, UINT titleId, DWORD index, DWORD count,
 // A loaded image saved as a new page file of the Desktop folder, in the
 // format of the file it came from (saveImageReplacing), under the first
 // free page name, which goes into target. The image library's error (-4
-// when no file could be made) on failure, and nothing is left behind.
-int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH]);
+// when no file could be made) on failure, with the failing call's system
+// error in osError (0 when the library failed on its own), and nothing is
+// left behind.
+int saveNewPageFile(int image, const char* source, char (&target)[MAX_PATH], DWORD* osError = nullptr);

@@ -278,13 +278,17 @@ CString askLargeScanPath() {
 
 // The scan file in the place of the user's file: moved on the same disk,
 // else copied; either way the user's old file gives way only to a whole new
-// one on the disk. FALSE with the system's last error of the copy.
-BOOL putLargeScan(const char* file, const char* chosen) {
-  if (CFile::ReplaceFlushed(file, chosen)) return TRUE;
+// one on the disk. The system's error of the failed copy, taken before the
+// wait cursor goes; NO_ERROR once the scan is in place.
+DWORD putLargeScan(const char* file, const char* chosen) {
+  if (CFile::ReplaceFlushed(file, chosen)) return NO_ERROR;
   CWaitCursor wait;
-  if (!CopyFileData(file, chosen)) return FALSE;
+  if (!CopyFileData(file, chosen)) {
+    const DWORD error = ::GetLastError();
+    return error != NO_ERROR ? error : ERROR_WRITE_FAULT;
+  }
   ::DeleteFileA(file);
-  return TRUE;
+  return NO_ERROR;
 }
 
 }  // namespace
@@ -395,6 +399,16 @@ BOOL CKivDoc::DoScan() {
 }
 
 void CKivDoc::OnSelectSource() {
+  // A session that a failed start left open (its source refused to close)
+  // is closed first, as for New Scan; while it still refuses, the user is
+  // told why no list shows.
+  if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
+    CloseTwainSession();
+    if (IsTwainSessionOpen()) {
+      ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SOURCE, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   const int result = OpenTwainSession(mainWindow(), kTwainSelectSource);
   if (result != kTwainReady && result != 0) ShowMessageBox(IDP_SELECT_SOURCE_FAILED, MB_OK | MB_ICONEXCLAMATION);
   CarryOutWaitingClose();
@@ -405,9 +419,17 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
   const int handle = LoadImageFile(file, &reduced, 0, FALSE);
   if (handle < 0) {
     // A finished scan that cannot be loaded (damaged, too large for
-    // memory) is not thrown away: its file stays, named to the user.
+    // memory) is not thrown away: its file stays, named to the user. One
+    // whose file is gone, or cannot be opened, is told as such.
+    const DWORD openError = handle == -2 ? ::GetLastError() : NO_ERROR;
     CString text;
-    AfxFormatString1(text, IDP_SCAN_NOT_LOADED, CKivApp::LongPathOf(file));
+    if (handle != -2 || openError == NO_ERROR) {
+      AfxFormatString1(text, IDP_SCAN_NOT_LOADED, CKivApp::LongPathOf(file));
+    } else if (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) {
+      AfxFormatString1(text, IDP_SCAN_FILE_MISSING, CKivApp::LongPathOf(file));
+    } else {
+      text = fileFailureMessage(IDP_SCAN_FILE_NOT_OPENED, CKivApp::LongPathOf(file), openError);
+    }
     ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -447,12 +469,9 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
         // A file that cannot be written (held by another program, read-only,
         // a full disk) is named with the reason, and the user chooses again:
         // the scan goes only when the user cancels.
-        while (!(chosen = askLargeScanPath()).IsEmpty() && !putLargeScan(file, chosen)) {
-          const CString reason = systemErrorText(::GetLastError());
-          CString text;
-          AfxFormatString2(text, IDP_SAVE_SCAN_FAILED, chosen, reason);
-          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
-        }
+        for (DWORD error = NO_ERROR;
+             !(chosen = askLargeScanPath()).IsEmpty() && (error = putLargeScan(file, chosen)) != NO_ERROR;)
+          ShowMessageBoxText(fileFailureMessage(IDP_SAVE_SCAN_FAILED, chosen, error), MB_OK | MB_ICONEXCLAMATION);
         if (chosen.IsEmpty()) {
           IMG_delete_image(handle);
           ::DeleteFileA(file);
@@ -468,16 +487,15 @@ void CKivDoc::AddScannedImage(const char* file, int firstImageDone) {
         // goes only once its copy is saved.
         char reducedPath[MAX_PATH] = "";
         int saved = 0;
+        DWORD error = NO_ERROR;
         {
           CWaitCursor wait;
-          saved = saveNewPageFile(handle, file, reducedPath);
+          saved = saveNewPageFile(handle, file, reducedPath, &error);
         }
         if (saved < 0) {
-          const CString reason = systemErrorText(saved == -9 ? ERROR_DISK_FULL : ::GetLastError());
-          CString text;
           const char* where = reducedPath[0] ? reducedPath : static_cast<const char*>(KivApp()->desktopFolder);
-          AfxFormatString2(text, IDP_REDUCED_SCAN_NOT_SAVED, CKivApp::LongPathOf(where), reason);
-          ShowMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION);
+          ShowMessageBoxText(fileFailureMessage(IDP_REDUCED_SCAN_NOT_SAVED, CKivApp::LongPathOf(where), error, saved),
+                             MB_OK | MB_ICONEXCLAMATION);
           decided = false;
           continue;
         }

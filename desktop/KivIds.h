@@ -225,6 +225,21 @@
 #define IDP_SCAN_TOO_SMALL_KEPT 391
 #define IDP_SCAN_TOO_MANY_KEPT 392
 #define IDP_SCANNER_NOT_CLOSED_FOR_SCAN 393
+#define IDP_SCAN_FILE_MISSING 419
+#define IDP_SCAN_FILE_NOT_OPENED 420
+#define IDP_SCAN_EMPTY 421
+#define IDP_SCANNER_NOT_CLOSED_FOR_SOURCE 422
+// Why a file could not be written or deleted, and what the user can do.
+#define IDS_FIX_DISK_FULL 411
+#define IDS_FIX_WRITE_REFUSED 412
+#define IDS_FIX_FILE_HELD 413
+#define IDS_FORMAT_NOT_SUITABLE 414
+#define IDS_IMAGE_LIBRARY_FAILED 415
+// Files of the recycle bin that could not be deleted.
+#define IDP_BIN_FILE_HELD 416
+#define IDS_MORE_BIN_FILES_HELD 417
+#define IDP_BIN_FILE_LEFT 418
+#define IDS_DISCARD_BIN_FILES 423
 // What became of a desktop archive that was damaged or names pages in doubt.
 #define IDP_PAGE_NOT_FOUND 370
 #define IDS_PAGES_NOT_THEIR_OWN 371

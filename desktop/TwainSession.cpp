@@ -116,6 +116,15 @@ void keepFinishedPage() {
   char file[MAX_PATH];
   std::strcpy(file, s.fileTransfer.FileName);
   s.preparedFile[0] = '\0';
+  // The file was made empty for this transfer: still empty, it holds no
+  // scan, and it goes.
+  WIN32_FILE_ATTRIBUTE_DATA found;
+  if (::GetFileAttributesExA(file, GetFileExInfoStandard, &found) && found.nFileSizeLow == 0 &&
+      found.nFileSizeHigh == 0) {
+    ::DeleteFileA(file);
+    ShowMessageBox(IDP_SCAN_EMPTY, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (CKivDoc* doc = KivApp()->GetActiveDoc()) {
     doc->AddScannedImage(file, s.firstImageDone);
   } else {

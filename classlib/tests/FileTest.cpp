@@ -137,7 +137,8 @@ TEST_F(FileTest, CopyReplacingPutsAWholeCopyInPlaceOrNothing) {
       {"new name", absent, 0},
       {"existing file", existing, 0},
       {"read-only target", readOnly, ERROR_ACCESS_DENIED},
-      {"target another program holds", held, ERROR_ACCESS_DENIED},
+      // Refused as "access denied", the replacement says the file is held.
+      {"target another program holds", held, ERROR_SHARING_VIOLATION},
       {"missing source", sourceMissing, ERROR_FILE_NOT_FOUND},
   };
   const std::string target = folder.file("copy.bin");

@@ -383,8 +383,7 @@ TEST_F(DesktopDoc, WriteBackFailureKeepsArchiveAndPageFile) {
   DeleteFileA(settings.c_str());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Could not save the desktop: the file " + longPathOf(page) +
-                         " could not be written (Disk full). Close the program that uses the file or make room on the "
-                         "disk, then try again.");
+                         " could not be written (Disk full). The disk is full: make room on it. Then try again.");
   EXPECT_EQ(archive(), before);
   EXPECT_EQ(TempFolder::readFile(page), pageBefore);
   // Saved again, the turned page reaches its file.
@@ -1192,7 +1191,9 @@ TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
   ASSERT_NE(at, mutated.end());
   at[7] ^= 1;
   TempFolder::writeFile(std::string(app.archivePath), mutated);
-  const std::string kept[] = {keptAs("_DESKTOP.BAK"), ""};
+  // Each load keeps the file as it read it: the second reads what the
+  // first run saved, beside the first copy.
+  const std::string kept[] = {keptAs("_DESKTOP.BAK"), keptAs("_DESKTOP.B01")};
   for (int start = 0; start < 2; ++start) {
     boxes.clear();
     EXPECT_TRUE(run(true));
@@ -1202,7 +1203,7 @@ TEST_F(DesktopSafety, PageWithAMistypedPathIsReportedAndTheRealFileKept) {
     EXPECT_TRUE(TempFolder::exists(desktopFile("img00002.xxx"))) << start;
   }
   EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), mutated);
-  EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B01")));
+  EXPECT_TRUE(TempFolder::exists(desktopFile("_DESKTOP.B01")));
 }
 
 // One flipped bit turns a page's path into one that names no page file; a
@@ -1325,11 +1326,12 @@ TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
   failNextImageSave(-9);
   boxes.clear();
   EXPECT_FALSE(doc->SaveModified());
-  EXPECT_EQ(boxes, (std::vector<std::string>{"There are deleted images in the recycle bin.\nDiscard them and exit?",
+  EXPECT_EQ(boxes, (std::vector<std::string>{"There are deleted images in the recycle bin.\nDiscard them and exit?\n\n"
+                                             "Their files in the Desktop folder will be deleted.",
                                              "Could not save the desktop: the file " +
                                                  longPathOf(std::string(turned->GetFirstPage()->path)) +
-                                                 " could not be written (Disk full). Close the program that uses the "
-                                                 "file or make room on the disk, then try again."}));
+                                                 " could not be written (Disk full). The disk is full: make room on "
+                                                 "it. Then try again."}));
   EXPECT_EQ(archive(), before);
   EXPECT_TRUE(TempFolder::exists(removedFile));
   EXPECT_EQ(doc->recycleBin.GetCount(), 1);
@@ -1354,17 +1356,51 @@ TEST_F(DesktopSafety, HeldPageFileIsNamedWhenTheDesktopCannotBeSaved) {
   EXPECT_FALSE(doc->SaveModified());
   CloseHandle(viewer);
   ASSERT_EQ(boxes.size(), 1u);
-  const std::string start = "Could not save the desktop: the file " + longPathOf(page) + " could not be written (";
-  const std::string end = "). Close the program that uses the file or make room on the disk, then try again.";
-  EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
-  ASSERT_GT(boxes[0].size(), start.size() + end.size()) << boxes[0];
-  EXPECT_EQ(boxes[0].substr(boxes[0].size() - end.size()), end);
+  EXPECT_EQ(boxes[0], "Could not save the desktop: the file " + longPathOf(page) +
+                         " could not be written (Sharing violation). Another program uses the file: close that "
+                         "program. Then try again.");
   EXPECT_EQ(archive(), before);
   EXPECT_EQ(TempFolder::readFile(page), pageBefore);
   boxes.clear();
   EXPECT_TRUE(doc->SaveModified());
   EXPECT_TRUE(boxes.empty());
   EXPECT_NE(TempFolder::readFile(page), pageBefore);
+}
+
+// Another program holds the file of a page in the bin: emptying the bin
+// keeps that page in the bin, in the archive too, names the file and says
+// why; the bin's other files go. Once the file is free, the next emptying
+// deletes it.
+TEST_F(DesktopSafety, BinPageWhoseFileIsHeldStaysInTheBinAndIsNamed) {
+  CImageGroup* first = importPage("ONE.BMP");
+  CImageGroup* second = importPage("TWO.BMP");
+  const std::string heldFile = std::string(first->GetFirstPage()->path);
+  const std::string freeFile = std::string(second->GetFirstPage()->path);
+  const std::vector<std::string> heldStack = {std::string(first->title)};
+  doc->SelectAllInFolder();
+  doc->DoRemove();
+  HANDLE viewer = CreateFileA(heldFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  boxes.clear();
+  EXPECT_TRUE(doc->EmptyRecycleBin());
+  CloseHandle(viewer);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Could not delete the file " + longPathOf(heldFile) +
+                          " of an image in the recycle bin (Sharing violation). Another program uses the file: close "
+                          "that program. The image stays in the recycle bin: empty the bin again afterwards.");
+  EXPECT_TRUE(TempFolder::exists(heldFile));
+  EXPECT_FALSE(TempFolder::exists(freeFile));
+  EXPECT_EQ(titles(doc->recycleBin), heldStack);
+  // The next start finds it in the bin still; its close, asked, empties it.
+  doc.reset();
+  doc = std::make_unique<CKivDoc>();
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(titles(doc->recycleBin), heldStack);
+  boxes.clear();
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(TempFolder::exists(heldFile));
+  EXPECT_TRUE(doc->recycleBin.IsEmpty());
 }
 
 TEST_F(DesktopSafety, DamagedArchiveThatCannotBeBackedUpIsNotOverwritten) {
@@ -1380,9 +1416,10 @@ TEST_F(DesktopSafety, DamagedArchiveThatCannotBeBackedUpIsNotOverwritten) {
   const std::string said = "Could not load the desktop. An empty desktop will be opened. Could not keep a copy of the "
                            "desktop file as " + longPathOf(std::string(app.desktopFolder)) + "\\_DESKTOP.BAK (";
   EXPECT_EQ(boxes[0].substr(0, said.size()), said);
-  EXPECT_NE(boxes[0].find("). The desktop file stays as it is, and changes to the desktop will not be saved. Close the "
-                          "program, make room for the copy in the Desktop folder and start the program again."),
-            std::string::npos);
+  EXPECT_NE(boxes[0].find("(Sharing violation). Another program uses the file: close that program. The desktop file "
+                          "stays as it is, and changes to the desktop will not be saved. Close the program and start "
+                          "it again once the copy can be made."),
+            std::string::npos) << boxes[0];
   importPage("ONE.BMP");
   EXPECT_TRUE(doc->SaveModified());
   EXPECT_EQ(archive(), damaged);
@@ -1588,6 +1625,33 @@ TEST_F(DesktopSafety, PageFilesOutliveEveryOtherSpellingOfTheirPaths) {
       }
     }
   }
+}
+
+// A desktop file whose pages are in doubt is kept as it was read whatever
+// older copies lie beside it: in the next free name, which the message
+// names; a copy that already holds it as it is serves.
+TEST_F(DesktopSafety, DesktopFileWithPagesInDoubtIsKeptBesideAnOlderCopy) {
+  const std::string page = std::string(importPage("ONE.BMP")->GetFirstPage()->path);
+  ASSERT_TRUE(doc->SaveModified());
+  doc.reset();
+  const Bytes older = {'o', 'l', 'd'};
+  TempFolder::writeFile(desktopFile("_DESKTOP.BAK"), older);
+  DeleteFileA(page.c_str());
+  const Bytes read = archive();
+  boxes.clear();
+  doc = std::make_unique<CKivDoc>();
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(boxes, std::vector<std::string>{"The file of 1 image of the desktop was not found." +
+                                            keptAs("_DESKTOP.B01")});
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.B01")), read);
+  EXPECT_EQ(TempFolder::readFile(desktopFile("_DESKTOP.BAK")), older);
+  // Read again as it is, the file is named where it is already kept.
+  boxes.clear();
+  doc = std::make_unique<CKivDoc>();
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(boxes, std::vector<std::string>{"The file of 1 image of the desktop was not found." +
+                                            keptAs("_DESKTOP.B01")});
+  EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B02")));
 }
 
 TEST_F(DesktopSafety, CopyOfADamagedArchiveIsOnTheDiskBeforeTheArchiveIsWritten) {

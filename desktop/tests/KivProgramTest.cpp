@@ -713,8 +713,13 @@ TEST_F(KivProgram, ExitWithImagesInTheBinAsksInTheInterfacesLanguage) {
     const char* question;
     const char* shot;
   } cases[] = {
-      {"0", "There are deleted images in the recycle bin.\nDiscard them and exit?", nullptr},
-      {"1", "Im Papierkorb liegen gel\xF6" "schte Bilder.\nM\xF6" "chten Sie sie verwerfen und das Programm beenden?",
+      {"0",
+       "There are deleted images in the recycle bin.\nDiscard them and exit?\n\nTheir files in the Desktop folder "
+       "will be deleted.",
+       "kiv-exit-question.bmp"},
+      {"1",
+       "Im Papierkorb liegen gel\xF6" "schte Bilder.\nM\xF6" "chten Sie sie verwerfen und das Programm beenden?\n\n"
+       "Die Dateien dieser Bilder im Ordner Desktop werden gel\xF6" "scht.",
        "kiv-exit-question-german.bmp"},
   };
   for (const auto& c : cases) {

@@ -45,6 +45,13 @@ std::vector<std::string> pageFiles(const std::string& desktop) {
   return files;
 }
 
+// The long form of a path that exists, as messages show paths.
+std::string longPathOf(const std::string& path) {
+  char longPath[MAX_PATH] = "";
+  GetLongPathNameA(path.c_str(), longPath, MAX_PATH);
+  return longPath;
+}
+
 // The colour in the middle of an image file, as R, G, B; and its size.
 struct PageLook {
   int width = 0, height = 0, bits = 0;
@@ -97,6 +104,30 @@ class DesktopScan : public DesktopScanFixture {
     return out;
   }
 };
+
+// The program's message box with text, as the user sees it over the main
+// window, saved as a screenshot and closed.
+void screenshotOfBox(const std::string& text, const char* shot) {
+  static const char* name = nullptr;
+  name = shot;
+  const MessageBoxHandler previous = SetMessageBoxHandler(MessageBoxHandler());
+  struct Closer {
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+      HWND box = shownMessageBox();
+      if (!box) return;
+      if (name) {
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        saveWindowShot(box, screenshotPath(name));
+        name = nullptr;
+      }
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, &Closer::tick);
+  ShowMessageBoxText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  KillTimer(nullptr, timer);
+  SetMessageBoxHandler(previous);
+}
 
 TEST_F(DesktopScan, ThreeSheetsBecomeOneStackOfThreePages) {
   doc->untitledCounter = 4;
@@ -648,6 +679,31 @@ TEST_F(DesktopScan, NewScanClosesTheSessionARefusedCloseLeftOpenAndThenScans) {
   EXPECT_TRUE(pageFiles(desktopFolder()).empty());
 }
 
+// Select Source after such a start closes the session first: while the
+// source still refuses, the user is told why no list shows; once it gave
+// way, the list is asked for.
+TEST_F(DesktopScan, SelectSourceClosesTheSessionARefusedCloseLeftOpen) {
+  FailingStart manager;
+  ASSERT_NE(manager.previous, nullptr);
+  frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+  ASSERT_EQ(TheTwainSession().state, 4);
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_SELECT_SOURCE, 0);
+  const std::string said = "The scanner could not be closed, so no scanner source can be selected yet. Close the "
+                           "windows and messages of the scanner, then choose Select Source again.";
+  EXPECT_EQ(boxes, std::vector<std::string>{said});
+  EXPECT_EQ(TheTwainSession().state, 4);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_CLOSEDS), 2);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_USERSELECT), 0);
+  manager.refuseClose = false;
+  boxes.clear();
+  frame->SendMessage(WM_COMMAND, ID_FILE_SELECT_SOURCE, 0);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(manager.count(DAT_IDENTITY, MSG_USERSELECT), 1);
+  EXPECT_EQ(TheTwainSession().state, 1);
+  screenshotOfBox(said, "kiv-select-source-not-closed.bmp");
+}
+
 // The main window closed during a start that then fails and whose source
 // refuses its close: the waiting close is handed back to the window, whose
 // close tries the session again and says why the program cannot end.
@@ -700,6 +756,53 @@ TEST_F(DesktopScan, ScanThatCannotBeLoadedIsKeptAndNamedAndAHeldOneLoads) {
   ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
   EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), std::string(held));
   EXPECT_EQ(lookAt(held).width, 20);
+}
+
+// A scan whose file is gone says so, and names the file; nothing is added.
+TEST_F(DesktopScan, ScanWhoseFileIsGoneSaysSo) {
+  char gone[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(gone));
+  boxes.clear();
+  doc->AddScannedImage(gone, 0);
+  const std::string said =
+      "The scan cannot be added: its file " + std::string(CKivApp::LongPathOf(gone)) + " no longer exists.";
+  EXPECT_EQ(boxes, std::vector<std::string>{said});
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  screenshotOfBox(said, "kiv-scan-file-gone.bmp");
+}
+
+// A source that reports a transfer done without writing the file prepared
+// for it: the empty file goes, the message says the scan came back empty,
+// and nothing is added.
+TEST_F(DesktopScan, TransferThatLeavesItsFileEmptyAddsNothingAndTheFileGoes) {
+  FakeManager manager;
+  TwainSession& s = TheTwainSession();
+  manager.answer = [&](TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) -> TW_UINT16 {
+    if (dat == DAT_EVENT) {
+      static_cast<TW_EVENT*>(data)->TWMessage = MSG_XFERREADY;
+      return TWRC_DSEVENT;
+    }
+    if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) return TWRC_XFERDONE;
+    return TWRC_SUCCESS;
+  };
+  char file[MAX_PATH] = "";
+  ASSERT_TRUE(app.MakeImageFileName(file));
+  TempFolder::writeFile(file, std::vector<unsigned char>());
+  s.entry = FakeManager::entry;
+  s.parent = frame->m_hWnd;
+  s.state = 5;
+  std::strcpy(s.fileTransfer.FileName, file);
+  std::strcpy(s.preparedFile, file);
+  boxes.clear();
+  MSG message = {};
+  EXPECT_EQ(ProcessTwainEvent(&message), kTwainTransfersDone);
+  const std::string said = "The scan came back empty: the scanner wrote no image into its file. Nothing was added to "
+                           "the desktop.";
+  EXPECT_EQ(boxes, std::vector<std::string>{said});
+  EXPECT_TRUE(doc->desktop.IsEmpty());
+  EXPECT_TRUE(pageFiles(desktopFolder()).empty());
+  CloseTwainSession();
+  screenshotOfBox(said, "kiv-scan-empty.bmp");
 }
 
 // A finished scan that the desktop cannot take as a page stays in its
@@ -950,30 +1053,6 @@ TEST_F(LargeScan, ReplaceQuestionDuringTheScanLocksTheMainWindowUntilAnswered) {
   EXPECT_NE(TempFolder::readFile(folder.file("big.bmp")).size(), 3u);
 }
 
-// The program's message box with text, as the user sees it over the main
-// window, saved as a screenshot and closed.
-void screenshotOfBox(const std::string& text, const char* shot) {
-  static const char* name = nullptr;
-  name = shot;
-  const MessageBoxHandler previous = SetMessageBoxHandler(MessageBoxHandler());
-  struct Closer {
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-      HWND box = shownMessageBox();
-      if (!box) return;
-      if (name) {
-        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        saveWindowShot(box, screenshotPath(name));
-        name = nullptr;
-      }
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-  };
-  const UINT_PTR timer = SetTimer(nullptr, 0, 200, &Closer::tick);
-  ShowMessageBoxText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  KillTimer(nullptr, timer);
-  SetMessageBoxHandler(previous);
-}
-
 // A file that cannot be written (another program holds it, or it is
 // read-only) is named with the system's reason and the save dialog comes
 // back: the user's file stays as it was, byte for byte, nothing is left
@@ -1005,9 +1084,14 @@ TEST_F(LargeScan, FailedSaveSaysWhyAndTheNextNameGetsTheScan) {
     if (viewer != INVALID_HANDLE_VALUE) CloseHandle(viewer);
     SetFileAttributesA(taken.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(dialogs, 2u);
-    const std::string said = "Could not save the scan as " + taken +
-                             " (Access denied). Choose another name or folder, or close the program that uses the "
-                             "file and try again. Cancel discards the scan.";
+    // Another program's handle, or the read-only file, each with its own
+    // advice.
+    const std::string said =
+        "Could not save the scan as " + taken +
+        (c.held ? " (Sharing violation). Another program uses the file: close that program."
+                : " (Access denied). The file or its folder is read-only, or you may not write there: allow writing "
+                  "there.") +
+        " Then choose the name again, or another name or folder. Cancel discards the scan.";
     EXPECT_EQ(boxes, std::vector<std::string>{said});
     if (c.held) screenshotOfBox(said, "kiv-large-scan-not-saved.bmp");
     EXPECT_EQ(TempFolder::readFile(taken), old);
@@ -1053,12 +1137,9 @@ TEST_F(LargeScan, FailedReducedCopyKeepsTheScanAndOffersTheChoicesAgain) {
   EXPECT_EQ(failedPageMoves, 1);
   EXPECT_TRUE(completed);
   ASSERT_EQ(boxes.size(), 1u);
-  const std::string start = "Could not save the reduced copy of the scan as " + desktopFolder() + "\\img00002.xxx (";
-  const std::string end = "). Make room on the disk or close the program that uses the Desktop folder, then choose "
-                          "again. Cancel discards the scan.";
-  EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
-  ASSERT_GT(boxes[0].size(), start.size() + end.size()) << boxes[0];
-  EXPECT_EQ(boxes[0].substr(boxes[0].size() - end.size()), end);
+  EXPECT_EQ(boxes[0], "Could not save the reduced copy of the scan as " + desktopFolder() +
+                         "\\img00002.xxx (Disk full). The disk is full: make room on it. Then choose again. Cancel "
+                         "discards the scan.");
   screenshotOfBox(boxes[0], "kiv-reduced-scan-not-saved.bmp");
   ASSERT_EQ(stackTitles(), std::vector<std::string>{"Untitled 1"});
   CImage* page = lastStack()->GetFirstPage();
@@ -1067,6 +1148,300 @@ TEST_F(LargeScan, FailedReducedCopyKeepsTheScanAndOffersTheChoicesAgain) {
   // The scan's own file went once its copy was saved.
   EXPECT_EQ(pageFiles(desktopFolder()), std::vector<std::string>{std::string(page->path)});
   EXPECT_TRUE(temporaryFiles().empty()) << testing::PrintToString(temporaryFiles());
+}
+
+// Calls that succeed may leave a last error of their own behind; here the
+// calls a failure's clean-up makes (the wait cursor's return, the deletion
+// of a temporary file, a handle's close) always do.
+struct NoisyCleanUp {
+  using SetCursorProc = HCURSOR(WINAPI*)(HCURSOR);
+  using DeleteFileProc = BOOL(WINAPI*)(LPCSTR);
+  using CloseHandleProc = BOOL(WINAPI*)(HANDLE);
+  static constexpr DWORD kNoise = ERROR_INVALID_WINDOW_HANDLE;
+  static SetCursorProc& setCursor() {
+    static SetCursorProc real = nullptr;
+    return real;
+  }
+  static DeleteFileProc& deleteFile() {
+    static DeleteFileProc real = nullptr;
+    return real;
+  }
+  static CloseHandleProc& closeHandle() {
+    static CloseHandleProc real = nullptr;
+    return real;
+  }
+  static HCURSOR WINAPI noisySetCursor(HCURSOR cursor) {
+    const HCURSOR previous = setCursor()(cursor);
+    SetLastError(kNoise);
+    return previous;
+  }
+  static BOOL WINAPI noisyDeleteFile(LPCSTR path) {
+    const BOOL done = deleteFile()(path);
+    if (done) SetLastError(kNoise);
+    return done;
+  }
+  static BOOL WINAPI noisyCloseHandle(HANDLE handle) {
+    const BOOL done = closeHandle()(handle);
+    if (done) SetLastError(kNoise);
+    return done;
+  }
+  NoisyCleanUp() {
+    patch("SetCursor", reinterpret_cast<void*>(noisySetCursor), reinterpret_cast<void**>(&setCursor()));
+    patch("DeleteFileA", reinterpret_cast<void*>(noisyDeleteFile), reinterpret_cast<void**>(&deleteFile()));
+    patch("CloseHandle", reinterpret_cast<void*>(noisyCloseHandle), reinterpret_cast<void**>(&closeHandle()));
+  }
+  ~NoisyCleanUp() {
+    void* ours = nullptr;
+    patchImport("SetCursor", reinterpret_cast<void*>(setCursor()), &ours);
+    patchImport("DeleteFileA", reinterpret_cast<void*>(deleteFile()), &ours);
+    patchImport("CloseHandle", reinterpret_cast<void*>(closeHandle()), &ours);
+  }
+  static void patch(const char* name, void* ours, void** real) {
+    void* previous = nullptr;
+    patchImport(name, ours, &previous);
+    ASSERT_NE(previous, nullptr) << name;
+    *real = previous;
+  }
+};
+
+// A folder that the user may not write to: no file can be made in it, and
+// none moved into it, as the system refuses both ("access denied"). Reading
+// its files is as before.
+struct UnwritableFolder {
+  using TempNameProc = UINT(WINAPI*)(LPCSTR, LPCSTR, UINT, LPSTR);
+  using CreateFileProc = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  using MoveFileExProc = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+  static std::string& folder() {
+    static std::string path;
+    return path;
+  }
+  static TempNameProc& tempName() {
+    static TempNameProc real = nullptr;
+    return real;
+  }
+  static CreateFileProc& createFile() {
+    static CreateFileProc real = nullptr;
+    return real;
+  }
+  static MoveFileExProc& moveFile() {
+    static MoveFileExProc real = nullptr;
+    return real;
+  }
+  static bool inside(const char* path) {
+    char full[MAX_PATH] = "";
+    if (!path || !GetFullPathNameA(path, MAX_PATH, full, nullptr)) return false;
+    const std::string file = full;
+    const size_t slash = file.find_last_of('\\');
+    return slash != std::string::npos && _stricmp(file.substr(0, slash).c_str(), folder().c_str()) == 0;
+  }
+  static UINT WINAPI refusingTempName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
+    std::string within = path ? path : "";
+    while (!within.empty() && within.back() == '\\') within.pop_back();
+    if (inside((within + "\\x").c_str())) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    return tempName()(path, prefix, unique, name);
+  }
+  static HANDLE WINAPI refusingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                          DWORD disposition, DWORD flags, HANDLE model) {
+    if (inside(path) && ((access & GENERIC_WRITE) || disposition != OPEN_EXISTING)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    return createFile()(path, access, share, security, disposition, flags, model);
+  }
+  static BOOL WINAPI refusingMoveFile(LPCSTR from, LPCSTR to, DWORD flags) {
+    if (inside(to)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    return moveFile()(from, to, flags);
+  }
+  explicit UnwritableFolder(const std::string& path) {
+    char full[MAX_PATH] = "";
+    GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    folder() = full;
+    NoisyCleanUp::patch("GetTempFileNameA", reinterpret_cast<void*>(refusingTempName),
+                        reinterpret_cast<void**>(&tempName()));
+    NoisyCleanUp::patch("CreateFileA", reinterpret_cast<void*>(refusingCreateFile),
+                        reinterpret_cast<void**>(&createFile()));
+    NoisyCleanUp::patch("MoveFileExA", reinterpret_cast<void*>(refusingMoveFile),
+                        reinterpret_cast<void**>(&moveFile()));
+  }
+  ~UnwritableFolder() {
+    void* ours = nullptr;
+    patchImport("GetTempFileNameA", reinterpret_cast<void*>(tempName()), &ours);
+    patchImport("CreateFileA", reinterpret_cast<void*>(createFile()), &ours);
+    patchImport("MoveFileExA", reinterpret_cast<void*>(moveFile()), &ours);
+  }
+};
+
+// Every message that gives a reason for a file gives the error of the call
+// that failed, though the calls after it leave another one behind; where
+// that call sets none, the reason the program knows. The advice fits the
+// reason: a folder that may not be written, a file another program holds,
+// the image library's own failure.
+TEST_F(LargeScan, FileMessagesGiveTheFailingCallsOwnReason) {
+  const std::string desktop = longPathOf(desktopFolder());
+  const std::string refused = " (Access denied). The file or its folder is read-only, or you may not write there: "
+                              "allow writing there.";
+  const std::string held = " (Sharing violation). Another program uses the file: close that program.";
+  const std::string library = " (the image library could not write the image, error -4).";
+  std::string scanned, page;
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  std::unique_ptr<UnwritableFolder> unwritable;
+  ScannerUser user;
+  // A large scan whose dialog the user answers with choice, and then
+  // cancels when it comes back.
+  const auto addLargeScan = [&](int choice, const std::function<void()>& beforeAdding = nullptr) {
+    char name[MAX_PATH] = "";
+    ASSERT_TRUE(app.MakeImageFileName(name));
+    scanned = name;
+    writeImage(scanned, 200, 100, IMAGE_FORMAT_BMP);
+    if (beforeAdding) beforeAdding();
+    user.largeChoice = choice;
+    user.start();
+    doc->AddScannedImage(scanned.c_str(), 0);
+  };
+  const auto importedPage = [&] {
+    writeImage(folder.file("PHOTO.BMP"), 30, 20, IMAGE_FORMAT_BMP);
+    ASSERT_TRUE(doc->ImportImageFile(folder.file("PHOTO.BMP").c_str(), "Photo.bmp", 0));
+    page = std::string(lastStack()->GetFirstPage()->path);
+  };
+  const auto hold = [&](const std::string& file, DWORD share) {
+    holder = CreateFileA(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << file;
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> run;
+    std::function<std::string()> said;
+    const char* shot;
+  };
+  const Row rows[] = {
+      {"large scan saved over a file another program holds",
+       [&] {
+         TempFolder::writeFile(folder.file("held.bmp"), {'o', 'l', 'd'});
+         hold(folder.file("held.bmp"), FILE_SHARE_READ);
+         typed = {"held.bmp"};
+         addLargeScan(0);
+       },
+       [&] {
+         return "Could not save the scan as " + folder.file("held.bmp") + held +
+                " Then choose the name again, or another name or folder. Cancel discards the scan.";
+       }, nullptr},
+      {"large scan saved into a folder that may not be written",
+       [&] {
+         CreateDirectoryA(folder.file("Locked").c_str(), nullptr);
+         unwritable = std::make_unique<UnwritableFolder>(folder.file("Locked"));
+         typed = {"Locked\\big.bmp"};
+         addLargeScan(0);
+       },
+       [&] {
+         return "Could not save the scan as " + folder.file("Locked\\big.bmp") + refused +
+                " Then choose the name again, or another name or folder. Cancel discards the scan.";
+       }, nullptr},
+      {"reduced copy in a Desktop folder that may not be written",
+       [&] {
+         unwritable = std::make_unique<UnwritableFolder>(desktopFolder());
+         addLargeScan(1);
+       },
+       [&] {
+         return "Could not save the reduced copy of the scan as " + desktop + "\\img00002.xxx" + refused +
+                " Then choose again. Cancel discards the scan.";
+       }, "kiv-reduced-scan-refused.bmp"},
+      {"reduced copy that the image library fails to write",
+       [&] { addLargeScan(1, [&] { WritePrivateProfileStringA("Faults", "NextSave", "-4", settings.c_str()); }); },
+       [&] {
+         return "Could not save the reduced copy of the scan as " + desktop + "\\img00002.xxx" + library +
+                " Then choose again. Cancel discards the scan.";
+       }, nullptr},
+      {"page written back while another program holds it",
+       [&] {
+         importedPage();
+         ASSERT_TRUE(lastStack()->RotateRight());
+         hold(page, FILE_SHARE_READ | FILE_SHARE_WRITE);
+         EXPECT_FALSE(doc->OnSaveDocument(app.archivePath));
+       },
+       [&] { return "Could not save the desktop: the file " + longPathOf(page) + " could not be written" + held + " Then try again."; }, nullptr},
+      {"page written back that the image library fails to write",
+       [&] {
+         importedPage();
+         ASSERT_TRUE(lastStack()->RotateRight());
+         WritePrivateProfileStringA("Faults", "NextSave", "-4", settings.c_str());
+         EXPECT_FALSE(doc->OnSaveDocument(app.archivePath));
+       },
+       [&] { return "Could not save the desktop: the file " + longPathOf(page) + " could not be written" + library + " Then try again."; }, "kiv-page-not-written.bmp"},
+      {"copy of a damaged desktop file in a Desktop folder that may not be written",
+       [&] {
+         TempFolder::writeFile(std::string(app.archivePath), {1, 0});
+         unwritable = std::make_unique<UnwritableFolder>(desktopFolder());
+         EXPECT_FALSE(doc->OnOpenDocument(app.archivePath));
+       },
+       [&] {
+         return "Could not load the desktop. An empty desktop will be opened. Could not keep a copy of the desktop "
+                "file as " + desktop + "\\_DESKTOP.BAK" + refused +
+                " The desktop file stays as it is, and changes to the desktop will not be saved. Close the program "
+                "and start it again once the copy can be made.";
+       }, "kiv-desktop-not-backed-up.bmp"},
+      {"recycle bin emptied while another program holds a page's file",
+       [&] {
+         importedPage();
+         doc->SelectOnly(lastStack());
+         doc->DoRemove();
+         hold(page, FILE_SHARE_READ);
+         EXPECT_TRUE(doc->EmptyRecycleBin());
+       },
+       [&] {
+         return "Could not delete the file " + longPathOf(page) + " of an image in the recycle bin" + held +
+                " The image stays in the recycle bin: empty the bin again afterwards.";
+       }, "kiv-bin-file-held.bmp"},
+      {"scan whose file another program holds",
+       [&] {
+         char name[MAX_PATH] = "";
+         ASSERT_TRUE(app.MakeImageFileName(name));
+         scanned = name;
+         writeImage(scanned, 20, 20, IMAGE_FORMAT_BMP);
+         hold(scanned, 0);
+         doc->AddScannedImage(scanned.c_str(), 0);
+       },
+       [&] {
+         return "The scan cannot be added: its file " + longPathOf(scanned) + " cannot be opened" + held +
+                " The scan stays in that file: load it with Load Image afterwards.";
+       }, "kiv-scan-file-held.bmp"},
+  };
+  // Each message is shown once; the large scan's dialog is cancelled when
+  // it comes back.
+  const MessageBoxHandler recorder = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    user.largeChoice = -1;
+    return IDOK;
+  });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boxes.clear();
+    dialogs = 0;
+    {
+      NoisyCleanUp noise;
+      row.run();
+      if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+      holder = INVALID_HANDLE_VALUE;
+      unwritable.reset();
+      KillTimer(nullptr, user.timer);
+      user.timer = 0;
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{row.said()});
+    if (row.shot && boxes.size() == 1) screenshotOfBox(boxes[0], row.shot);
+    // Each row starts from an empty desktop.
+    doc->DeleteContents();
+    doc->UpdateAllViews(nullptr, kHintRelayout);
+    for (const std::string& file : pageFiles(desktopFolder())) DeleteFileA(file.c_str());
+    DeleteFileA(app.archivePath);
+    DeleteFileA(settings.c_str());
+    WritePrivateProfileStringA("Memory", "Limit", "40000", settings.c_str());
+  }
+  SetMessageBoxHandler(recorder);
 }
 
 // Another program opens each new file at once with full sharing (a virus

@@ -77,17 +77,24 @@ int readPath(const char* path, std::vector<uint8_t>& bytes) {
   return result;
 }
 
-int writePath(const char* path, const std::vector<uint8_t>& bytes) {
+// A failure gives the system's error of the failing call in osError.
+int writePath(const char* path, const std::vector<uint8_t>& bytes, DWORD& osError) {
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_DISK_FULL ? kDiskFull : kCannotCreate;
+  if (file == INVALID_HANDLE_VALUE) {
+    osError = GetLastError();
+    return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL ? kDiskFull : kCannotCreate;
+  }
   DWORD done = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                  done == bytes.size();
-  const DWORD error = GetLastError();
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE;
+  osError = ok ? NO_ERROR : GetLastError();
+  if (ok && done != bytes.size()) {
+    ok = false;
+    osError = ERROR_DISK_FULL;
+  }
   CloseHandle(file);
   if (ok) return 0;
   DeleteFileA(path);
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kDiskFull : kCannotCreate;
+  return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL ? kDiskFull : kCannotCreate;
 }
 
 int loadFromBytes(const std::vector<uint8_t>& bytes, int page) {
@@ -210,7 +217,9 @@ ACCUIMR5_API int32_t WINAPI IMG_realize_palette(int32_t handle, HDC dc) {
   });
 }
 
-ACCUIMR5_API int32_t WINAPI IMG_save_file(int32_t handle, const char* path, int32_t format) {
+namespace {
+
+int32_t saveFile(int32_t handle, const char* path, int32_t format, DWORD& osError) {
   if (!path || !*path) return kBadArgument;
   const int injected = injectedSaveError();
   if (injected != 0) return injected;
@@ -249,11 +258,23 @@ ACCUIMR5_API int32_t WINAPI IMG_save_file(int32_t handle, const char* path, int3
     Progress progress = callerProgress();
     std::vector<uint8_t> bytes;
     int result = encodeImages(pages, format, &progress, bytes);
-    if (result == 0) result = writePath(path, bytes);
+    if (result == 0) result = writePath(path, bytes, osError);
     progress.finish();
     freePages(own == image.dib ? ownIndex : SIZE_MAX);
     return result;
   });
+}
+
+}  // namespace
+
+// A failure leaves the system's error of the call that failed as the last
+// error, or none (0) when the library failed on its own (a format that does
+// not suit the image, no memory, an unknown image).
+ACCUIMR5_API int32_t WINAPI IMG_save_file(int32_t handle, const char* path, int32_t format) {
+  DWORD osError = NO_ERROR;
+  const int32_t result = saveFile(handle, path, format, osError);
+  if (result < 0) SetLastError(osError);
+  return result;
 }
 
 ACCUIMR5_API int32_t WINAPI IMG_load_open_file(HANDLE file, int32_t, int32_t page) {

@@ -33,6 +33,8 @@ ACCUIMR5_API HGLOBAL WINAPI IMG_get_dib(int32_t image, int32_t* width, int32_t* 
 ACCUIMR5_API int32_t WINAPI IMG_get_rect(int32_t image, int32_t* left, int32_t* top, int32_t* width, int32_t* height);  // 8
 ACCUIMR5_API int32_t WINAPI IMG_set_rect(int32_t image, int32_t left, int32_t top, int32_t width, int32_t height);  // 9
 ACCUIMR5_API int32_t WINAPI IMG_realize_palette(int32_t image, HDC dc);                               // 10
+// A failed save leaves the system's error of the call that failed as the
+// last error, or 0 when the library failed on its own.
 ACCUIMR5_API int32_t WINAPI IMG_save_file(int32_t image, const char* path, int32_t format);            // 11
 ACCUIMR5_API int32_t WINAPI IMG_load_open_file(HANDLE file, int32_t reserved, int32_t page);           // 12
 ACCUIMR5_API int32_t WINAPI IMG_import_dib(const void* dib);                                           // 13

@@ -180,6 +180,33 @@ TEST(ImageLibrary, JpegKeepsColourAndGreyWithinASmallErrorAndRefusesBilevel) {
   EXPECT_FALSE(TempFolder::exists(folder.file("bilevel.jpg")));
 }
 
+// A failed save leaves the system's error of the call that failed, or none
+// when the library failed on its own, whatever came before.
+TEST(ImageLibrary, FailedSaveLeavesItsOwnErrorOrNone) {
+  TempFolder folder;
+  const std::vector<uint8_t> colour = makeTestDib(16, 16, 24, 300);
+  Held image(IMG_import_dib(colour.data()));
+  const std::string held = folder.file("held.bmp");
+  TempFolder::writeFile(held, {'o', 'l', 'd'});
+  HANDLE viewer = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(IMG_save_file(image, held.c_str(), IMAGE_FORMAT_BMP), -4);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(viewer);
+  const std::vector<uint8_t> bilevel = makeTestDib(16, 16, 1, 300);
+  Held page(IMG_import_dib(bilevel.data()));
+  SetLastError(ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(IMG_save_file(page, folder.file("bilevel.jpg").c_str(), IMAGE_FORMAT_JPEG), -22);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  // A failure set up for the next save is the library's own too.
+  LibrarySettings settings;
+  settings.set("Faults", "NextSave", "-4");
+  SetLastError(ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(IMG_save_file(image, folder.file("next.bmp").c_str(), IMAGE_FORMAT_BMP), -4);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+}
+
 // An 8-bit page whose table holds only greys (a bilevel page widened to 8
 // bits) stays 8 bits in a JPEG; a coloured table needs 24.
 TEST(ImageLibrary, JpegOfAnEightBitPageKeepsEightBitsWhenItsTableIsGrey) {
