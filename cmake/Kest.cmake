@@ -23,6 +23,11 @@ if(KEST_BUILD_TESTS)
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-prefix
     COMMENT "Preparing the Wine prefix")
   add_custom_target(wineprefix ALL DEPENDS ${KEST_WINEPREFIX}/.kest-prefix)
+
+  # Made and held for the whole run before any test starts, so that no test
+  # program starts the desktop's process (DesktopHolder.cpp says why);
+  # tools/env.sh starts it.
+  add_executable(kest_desktop_holder WIN32 ${KEST_CMAKE_DIR}/DesktopHolder.cpp)
 endif()
 
 # kest_deploy(<target> <folder below the prefix's drive_c> [<file name>])

@@ -40,6 +40,18 @@ kest_start_services() {
   # otherwise the first test would hand them its pipes and its runner would
   # wait for them to close.
   "$WINE" wineboot -u </dev/null >/dev/null 2>&1 || true
+  # The desktop's process likewise: Wine starts it from the first program
+  # that needs a window and hands it that program's standard error, so a
+  # test that started it would keep its output pipe open after its end for
+  # as long as any other test uses the desktop. A program of ours without
+  # output makes the desktop and holds it until the server stops.
+  local holder=$KEST_BUILD/kest_desktop_holder.exe ready
+  if [ -f "$holder" ]; then
+    ready=$(mktemp -u)
+    "$WINE" "$holder" "$(winepath_w "$ready")" </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
+    rm -f "$ready"
+  fi
 }
 
 kest_stop_services() {

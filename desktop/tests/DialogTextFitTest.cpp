@@ -53,21 +53,26 @@ TextRoom roomOf(HWND control, HDC dc) {
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (check && (style & BS_PUSHLIKE))) {
       // The frame (two pixels), the default button's outline and the
       // focus rectangle take four pixels on each side, and a label shifts
-      // one to the right while pressed. Across, it keeps two pixels clear
-      // of the focus rectangle: a stroke that meets the dotted line reads as
-      // another letter ("Anwenden" as "Anwender").
+      // one pixel right and down while pressed; a disabled one, which
+      // cannot be pressed, has its embossed copy there instead. Across, it
+      // keeps two pixels clear of the focus rectangle: a stroke that meets
+      // the dotted line reads as another letter.
       room.width -= 2 * (4 + 2) + 1;
-      room.height -= 2 * 3;
+      room.height -= 2 * 3 + 1;
     } else if (check) {
-      // The box or circle, half a digit's gap, and a pixel either side
-      // of the label for the focus rectangle.
+      // The box or circle, half a digit's gap, a pixel either side
+      // of the label for the focus rectangle, and the disabled label's
+      // embossed copy one pixel right and down.
       int digit = 0;
       GetCharWidthW(dc, L'0', L'0', &digit);
-      room.width -= 12 * GetDeviceCaps(dc, LOGPIXELSX) / 96 + 1 + digit / 2 + 2;
+      room.width -= 12 * GetDeviceCaps(dc, LOGPIXELSX) / 96 + 1 + digit / 2 + 2 + 1;
+      room.height -= 1;
     } else if (type == BS_GROUPBOX) {
       // The caption sits seven pixels in from each end of the frame's top
-      // line, with a pixel's gap either side.
-      room.width -= 16;
+      // line, with a pixel's gap either side, and a disabled one has its
+      // embossed copy one pixel right and down.
+      room.width -= 16 + 1;
+      room.height -= 1;
     } else {
       return room;  // drawn by the dialog itself
     }
@@ -85,6 +90,58 @@ TextRoom roomOf(HWND control, HDC dc) {
     room.hasText = true;
   }
   return room;
+}
+
+// The control drawn as it draws itself, enabled or disabled (the style bit
+// alone, so that nothing else about it changes), into a memory bitmap.
+std::vector<COLORREF> drawnControl(HWND control, bool disabled) {
+  RECT client = {};
+  GetClientRect(control, &client);
+  const LONG style = GetWindowLongW(control, GWL_STYLE);
+  SetWindowLongW(control, GWL_STYLE, disabled ? style | WS_DISABLED : style & ~WS_DISABLED);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(control);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<COLORREF> pixels;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    for (int i = 0; i < client.right * client.bottom; ++i)
+      pixels.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(control, screen);
+  SetWindowLongW(control, GWL_STYLE, style);
+  return pixels;
+}
+
+// How many pixels of the text its disabled drawing leaves out. A disabled
+// label is drawn grey, a button's embossed: a light copy one pixel right
+// and down, the grey text over it, both within the text's measured width,
+// so a stroke that reaches past that width (the last stem of a word, an
+// italic overhang) is lost, however wide the control. Every text pixel of
+// the enabled drawing must be grey in the disabled one.
+int disabledLoss(HWND control) {
+  const std::vector<COLORREF> enabled = drawnControl(control, false), disabled = drawnControl(control, true);
+  const COLORREF text[] = {GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_WINDOWTEXT)};
+  const COLORREF grey[] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_GRAYTEXT)};
+  int lost = 0;
+  for (size_t i = 0; i < enabled.size() && i < disabled.size(); ++i) {
+    if (enabled[i] == disabled[i] || (enabled[i] != text[0] && enabled[i] != text[1])) continue;
+    lost += disabled[i] != grey[0] && disabled[i] != grey[1];
+  }
+  return lost;
 }
 
 // What is cut off of a control's text, or "" when it shows whole.
@@ -112,6 +169,10 @@ std::string clipOf(HWND dialog, HWND control) {
     if (clip.empty() &&
         (bounds.left < 0 || bounds.top < 0 || bounds.right > inside.right || bounds.bottom > inside.bottom))
       clip = "reaches past the dialog's edge";
+    // Any of them may be disabled.
+    if (clip.empty())
+      if (const int lost = disabledLoss(control))
+        clip = "loses " + std::to_string(lost) + " pixels of its text when disabled";
   }
   SelectObject(dc, oldFont);
   ReleaseDC(control, dc);
@@ -206,7 +267,7 @@ TEST_F(DialogTextFit, MeasureFindsATextOnePixelTooWide) {
       {"label on one line", L"Static", SS_LEFTNOWORDWRAP},
   };
   for (const auto& kind : kinds) {
-    HWND control = CreateWindowExW(0, kind.className, L"&Anwenden", WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 400, 30,
+    HWND control = CreateWindowExW(0, kind.className, L"&Abbrechen", WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 400, 30,
                                    dialog, nullptr, nullptr, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     // The narrowest width that shows it whole.
@@ -230,6 +291,41 @@ TEST_F(DialogTextFit, MeasureFindsATextOnePixelTooWide) {
     DestroyWindow(control);
   }
   DestroyWindow(dialog);
+  FreeLibrary(german);
+}
+
+// The disabled drawing: a text whose ink reaches past its measured width
+// (an italic overhang) loses it when the control is disabled, however wide
+// the control is; upright, the same control shows it whole.
+TEST_F(DialogTextFit, DisabledDrawingThatLosesPartOfItsTextIsFound) {
+  HMODULE german = LoadLibraryA("C:\\Tessory\\KivLocal.dll");
+  ASSERT_NE(german, nullptr);
+  HWND dialog = CreateDialogParamA(german, MAKEINTRESOURCEA(IDD_CROP), owner, plainDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  LOGFONTW upright = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof upright, &upright);
+  LOGFONTW slanted = upright;
+  slanted.lfItalic = TRUE;
+  HFONT fonts[] = {CreateFontIndirectW(&upright), CreateFontIndirectW(&slanted)};
+  const struct {
+    const char* kind;
+    DWORD style;
+  } kinds[] = {{"push button", BS_PUSHBUTTON}, {"check box", BS_AUTOCHECKBOX}, {"group box", BS_GROUPBOX}};
+  for (const auto& kind : kinds) {
+    for (int italic = 0; italic < 2; ++italic) {
+      HWND control = CreateWindowExW(0, L"Button", L"Abbrechen", WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 200, 30, dialog,
+                                     nullptr, nullptr, nullptr);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[italic]), 0);
+      const std::string clip = clipOf(dialog, control);
+      if (italic)
+        EXPECT_NE(clip.find("when disabled"), std::string::npos) << kind.kind << ": " << clip;
+      else
+        EXPECT_EQ(clip, "") << kind.kind;
+      DestroyWindow(control);
+    }
+  }
+  DestroyWindow(dialog);
+  for (HFONT font : fonts) DeleteObject(font);
   FreeLibrary(german);
 }
 

@@ -1,6 +1,6 @@
-// How a page ends: the whole sheet at every resolution above the optical
-// one, a page whose lines end early, and a scanner that goes away during a
-// page, in each of the three transfers.
+// How a page ends: the whole sheet above the optical resolution, a page
+// whose lines end early, and a scanner that goes away during a page, in
+// each of the three transfers.
 #include <objbase.h>
 
 #include <cstdio>
@@ -115,49 +115,57 @@ void loadBandedSheet() {
   ASSERT_TRUE(loadTestSheet(8.5, 11, 255, 255, 255, band)) << KestLastError();
 }
 
-// Every resolution above the optical one, every 10 dpi, scans the whole
-// letter sheet: the page has its full size and ends with the sheet's end.
-TEST_F(PageEnd, EveryResolutionAboveTheOpticalOneScansTheWholeSheet) {
+// Above the optical resolution the whole letter sheet scans, end to end:
+// the page has its full size and ends with the sheet's end. The converter's
+// own test runs every resolution in a few milliseconds; whole pages here
+// take seconds each, so this keeps each mode's ends of the range and the
+// resolutions whose last block the enlarger once lost.
+TEST_F(PageEnd, ResolutionsAboveTheOpticalOneScanTheWholeSheet) {
   open();
   struct Mode {
     const char* name;
     bool colour;
     uint16_t bits, imageType;
-  } modes[] = {{"grey", false, 8, IMAGE_TYPE_GRAY},
-               {"colour", true, 8, IMAGE_TYPE_COLOUR},
-               {"line art", false, 1, IMAGE_TYPE_LINE_ART}};
-  for (const Mode& m : modes) {
-    for (uint16_t dpi = 310; dpi <= 600; dpi += 10) {
-      SCOPED_TRACE(std::string(m.name) + " " + std::to_string(dpi));
-      loadBandedSheet();
-      if (m.colour)
-        colourJob(dpi, 0, 0, 8500, 11000);
-      else
-        greyJob(dpi, 0, 0, 8500, 11000, m.bits, m.imageType);
-      ASSERT_EQ(enable(), 1u);
-      // The native transfer reads in the same chunks as the file transfer.
-      HGLOBAL dib = nullptr;
-      DsEntryArgs args = {};
-      args.data = &dib;
-      ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
-      const uint8_t* bits = static_cast<const uint8_t*>(GlobalLock(dib));
-      BITMAPINFOHEADER h;
-      std::memcpy(&h, bits, sizeof h);
-      // 8.48 in (the width cut to 40 thousandths) by 11 in at 300 dpi, enlarged.
-      EXPECT_EQ(h.biWidth, LONG(m.bits == 1 ? (2544 * dpi / 300 + 7) / 8 * 8 : 2544 * dpi / 300));
-      EXPECT_EQ(h.biHeight, LONG(3300 * dpi / 300));
-      // The page's last rows (the first ones of a bottom-up bitmap) lie on
-      // the black band; line art's black is palette entry 1.
-      const uint32_t rowBytes = (h.biWidth * h.biBitCount + 31) / 32 * 4;
-      const uint8_t* rows = bits + sizeof h + h.biClrUsed * 4;
-      const uint8_t black = m.bits == 1 ? 0xFF : 0x00;
-      for (uint32_t row = 0; row < 3; ++row)
-        EXPECT_EQ(rows[row * rowBytes + rowBytes / 2], black) << "row " << row << " from the bottom";
-      GlobalUnlock(dib);
-      GlobalFree(dib);
-      boxes.clear();
-      KestEmptyFeeder();
-    }
+  };
+  const Mode grey{"grey", false, 8, IMAGE_TYPE_GRAY}, colour{"colour", true, 8, IMAGE_TYPE_COLOUR},
+      lineArt{"line art", false, 1, IMAGE_TYPE_LINE_ART};
+  const struct {
+    Mode m;
+    uint16_t dpi;
+  } cases[] = {{grey, 310},    {grey, 580},   {grey, 600},   {colour, 310},  {colour, 490},
+               {colour, 560},  {colour, 600}, {lineArt, 310}, {lineArt, 600}};
+  for (const auto& c : cases) {
+    const Mode& m = c.m;
+    const uint16_t dpi = c.dpi;
+    SCOPED_TRACE(std::string(m.name) + " " + std::to_string(dpi));
+    loadBandedSheet();
+    if (m.colour)
+      colourJob(dpi, 0, 0, 8500, 11000);
+    else
+      greyJob(dpi, 0, 0, 8500, 11000, m.bits, m.imageType);
+    ASSERT_EQ(enable(), 1u);
+    // The native transfer reads in the same chunks as the file transfer.
+    HGLOBAL dib = nullptr;
+    DsEntryArgs args = {};
+    args.data = &dib;
+    ASSERT_EQ(TW_ImageXferMsg(ENGINE_XFER_NATIVE, &args), TWRC_XFERDONE);
+    const uint8_t* bits = static_cast<const uint8_t*>(GlobalLock(dib));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, bits, sizeof h);
+    // 8.48 in (the width cut to 40 thousandths) by 11 in at 300 dpi, enlarged.
+    EXPECT_EQ(h.biWidth, LONG(m.bits == 1 ? (2544 * dpi / 300 + 7) / 8 * 8 : 2544 * dpi / 300));
+    EXPECT_EQ(h.biHeight, LONG(3300 * dpi / 300));
+    // The page's last rows (the first ones of a bottom-up bitmap) lie on
+    // the black band; line art's black is palette entry 1.
+    const uint32_t rowBytes = (h.biWidth * h.biBitCount + 31) / 32 * 4;
+    const uint8_t* rows = bits + sizeof h + h.biClrUsed * 4;
+    const uint8_t black = m.bits == 1 ? 0xFF : 0x00;
+    for (uint32_t row = 0; row < 3; ++row)
+      EXPECT_EQ(rows[row * rowBytes + rowBytes / 2], black) << "row " << row << " from the bottom";
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    boxes.clear();
+    KestEmptyFeeder();
   }
 }
 

@@ -92,8 +92,18 @@ TEST_F(ScanSession, GreyJobDeliversANativeBitmapOfTheFrame) {
 
 // A scanning station opens the source for every batch: the libraries loaded
 // and freed with each session (the driver, the device behind it) must give
-// back what they take, or the process runs out after a thousand batches.
-TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
+// back what they take, or the process runs out after a thousand batches. A
+// process has 1088 thread-local-storage indexes, the first thing a library's
+// runtime would keep: after a few sessions that settle what stays for good,
+// not one index may go missing over a hundred more.
+int freeTlsIndexes() {
+  std::vector<DWORD> taken;
+  for (DWORD index; (index = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(index);
+  for (DWORD index : taken) TlsFree(index);
+  return int(taken.size());
+}
+
+TEST_F(ScanSession, SessionsInOneProcessGiveBackTheirTlsIndexesThenAScan) {
   // The sessions run on a thread of a desktop of their own, so that the
   // driver's watch-dog broadcasts reach no window of the programs running
   // beside this one (and wait for none of them).
@@ -101,20 +111,24 @@ TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
   ASSERT_NE(desktop, nullptr);
   struct Cycles {
     HDESK desktop;
+    int settle, counted;
+    int freeBefore = 0, freeAfter = 0;
     int failedAt = -1;
-  } cycles{desktop};
+  } cycles{desktop, 5, 100};
   HANDLE thread = CreateThread(
       nullptr, 0,
       [](void* p) -> DWORD {
         auto& c = *static_cast<Cycles*>(p);
         if (!SetThreadDesktop(c.desktop)) return 1;
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < c.settle + c.counted; ++i) {
+          if (i == c.settle) c.freeBefore = freeTlsIndexes();
           if (TW_IdentityMsg(nullptr, MSG_OPENDS, nullptr) != TWRC_SUCCESS ||
               TW_IdentityMsg(nullptr, MSG_CLOSEDS, nullptr) != TWRC_SUCCESS) {
             c.failedAt = i;
             return 1;
           }
         }
+        c.freeAfter = freeTlsIndexes();
         return 0;
       },
       &cycles, 0, nullptr);
@@ -125,9 +139,8 @@ TEST_F(ScanSession, TwoThousandSessionsInOneProcessThenAScan) {
   CloseHandle(thread);
   CloseDesktop(desktop);
   ASSERT_EQ(exitCode, 0u) << "session " << cycles.failedAt;
-  const DWORD probe = TlsAlloc();
-  ASSERT_NE(probe, TLS_OUT_OF_INDEXES);
-  TlsFree(probe);
+  EXPECT_GT(cycles.freeBefore, 0);
+  EXPECT_EQ(cycles.freeAfter, cycles.freeBefore) << "TLS indexes left over " << cycles.counted << " sessions";
   loadSheet(4, 4, 200, 200, 200);
   open();
   greyJob(300, 1000, 1000, 1400, 1100);

@@ -76,6 +76,9 @@ class DialogRoad : public testing::Test {
     // A fresh settings file over a work folder of the test's own.
     DeleteFileA(ini.c_str());
     WritePrivateProfileStringA("Driver", "Settle Time", "0", ini.c_str());
+    // An empty feeder is told after a short wait rather than the user's
+    // fifteen seconds; every sheet a test scans is loaded before its scan.
+    WritePrivateProfileStringA("Driver", "Paper Timeout", "300", ini.c_str());
     WritePrivateProfileStringA("Path", "WorkPath", (work.path() + "\\").c_str(), ini.c_str());
   }
   void TearDown() override {
