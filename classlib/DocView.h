@@ -312,6 +312,7 @@ class CCommandLineInfo : public CObject {
 // (quotes group, a leading / or - marks a flag) and feeds them to info.
 void AfxParseCommandLine(const char* commandLine, CCommandLineInfo& info);
 
-// A string resource with %1 (and %2) replaced.
+// A string resource with %1 (and %2, ... up to %9 for count values) replaced.
 void AfxFormatString1(CString& text, UINT id, const char* first);
 void AfxFormatString2(CString& text, UINT id, const char* first, const char* second);
+void AfxFormatStrings(CString& text, UINT id, const char* const* values, int count);

@@ -144,18 +144,11 @@ CString fileFailureMessage(UINT id, const char* file, DWORD osError, int library
     default:
       break;
   }
-  const CString values[] = {file, fileFailureReason(osError, libraryError),
-                            adviceId ? " " + loadedString(adviceId) : CString()};
-  const CString pattern = loadedString(id);
+  const CString reason = fileFailureReason(osError, libraryError);
+  const CString advice = adviceId ? " " + loadedString(adviceId) : CString();
+  const char* const values[] = {file, reason, advice};
   CString text;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] >= '1' && p[1] <= '3') {
-      text += values[p[1] - '1'];
-      ++p;
-    } else {
-      text += *p;
-    }
-  }
+  AfxFormatStrings(text, id, values, 3);
   return text;
 }
 
