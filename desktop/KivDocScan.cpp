@@ -296,15 +296,12 @@ DWORD putLargeScan(const char* file, const char* chosen) {
 void CKivDoc::OnNewScan() {
   // A session that a failed start left open (its source refused to close)
   // is closed first; the scan goes on once it is.
-  if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
-    CloseTwainSession();
-    if (IsTwainSessionOpen()) {
-      // Another program that asked is answered before the user is told.
-      if (scanRequester) ::ReplyMessage(0);
-      scanRequester = nullptr;
-      ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SCAN, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
+  if (!CloseSessionLeftOpen()) {
+    // Another program that asked is answered before the user is told.
+    if (scanRequester) ::ReplyMessage(0);
+    scanRequester = nullptr;
+    ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SCAN, MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
   // A scan asked for while one runs leaves the running one's state alone;
   // the user is shown the scanner dialog that waits for them.
@@ -402,12 +399,9 @@ void CKivDoc::OnSelectSource() {
   // A session that a failed start left open (its source refused to close)
   // is closed first, as for New Scan; while it still refuses, the user is
   // told why no list shows.
-  if (IsTwainSessionOpen() && TheTwainSession().leftOpen) {
-    CloseTwainSession();
-    if (IsTwainSessionOpen()) {
-      ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SOURCE, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
+  if (!CloseSessionLeftOpen()) {
+    ShowMessageBox(IDP_SCANNER_NOT_CLOSED_FOR_SOURCE, MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
   const int result = OpenTwainSession(mainWindow(), kTwainSelectSource);
   if (result != kTwainReady && result != 0) ShowMessageBox(IDP_SELECT_SOURCE_FAILED, MB_OK | MB_ICONEXCLAMATION);

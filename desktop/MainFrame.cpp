@@ -221,13 +221,10 @@ void CMainFrame::OnClose() {
   }
   // A session that a failed start left open (its source refused to close)
   // has no command to end it: the close is tried again here.
-  if (IsTwainSessionOpen()) {
-    TheTwainSession().closeWanted = false;
-    CloseTwainSession();
-    if (IsTwainSessionOpen()) {
-      ShowMessageBox(IDP_SCANNER_NOT_CLOSED, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
+  if (IsTwainSessionOpen()) TheTwainSession().closeWanted = false;
+  if (!CloseSessionLeftOpen()) {
+    ShowMessageBox(IDP_SCANNER_NOT_CLOSED, MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
   CWaitCursor wait;
   saveBarState();

@@ -144,6 +144,12 @@ TwainSession& TheTwainSession() {
 
 BOOL IsTwainSessionOpen() { return TheTwainSession().state > 1; }
 
+BOOL CloseSessionLeftOpen() {
+  if (!IsTwainSessionOpen() || !TheTwainSession().leftOpen) return TRUE;
+  CloseTwainSession();
+  return !IsTwainSessionOpen();
+}
+
 int OpenTwainSession(HWND parent, int mode) {
   TwainSession& s = TheTwainSession();
   if (s.state > 1) return 0;

@@ -71,5 +71,9 @@ void CloseTwainSession();
 // session has ended; called by the commands that open one, as they end.
 void CarryOutWaitingClose();
 BOOL IsTwainSessionOpen();
+// Tries again to close a session that a failed start left open (its source
+// refused its close). FALSE while the source still refuses; TRUE when no
+// such session is left (none was, or it has closed now).
+BOOL CloseSessionLeftOpen();
 int ProcessTwainEvent(MSG* message);
 
