@@ -348,11 +348,11 @@ TW_UINT16 TW_CALLINGSTYLE DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 
 
 void WINAPI NotifyMsg(TW_UINT16 code) {
   try {
-    if (code == 1)
+    if (code == NOTIFY_IMAGE_READY)
       SignalXferReady();
-    else if (code == 0)
+    else if (code == NOTIFY_CLOSE)
       RequestCloseDS();
-    else if (code == 2)
+    else if (code == NOTIFY_FAILURE_TOLD)
       failureTold = true;
   } catch (...) {
     // The engine's caller has nothing to do with a failed notification.

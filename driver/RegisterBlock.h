@@ -36,7 +36,6 @@ class RegisterBlock : public DeviceAccess {
   void SetVerticalMode(int mode);
   void SetPair8283(uint16_t value);
   void WriteFrontEnd(uint8_t index, uint8_t value);
-  bool LineStatus() { return BitSet(REG_LINE_STATUS, 0x01); }
   void StartAcquisition() { SetBits(REG_LINE_STATUS, 0x80); }
   void SetTableAccess(uint8_t bit);
 

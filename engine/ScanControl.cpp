@@ -193,7 +193,7 @@ int StartScan(HWND window, int mode) {
   if (scanOpen) EndDriverScan();
   nextSheetReady = 0;
   if (!PrepareScan(window, mode)) return 0;
-  NotifyDataSource(1);
+  NotifyDataSource(NOTIFY_IMAGE_READY);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "DriverParams.h"
+#include "EngineEntries.h"
 
 enum : uint16_t {
   DRV_ENVIRONMENT = 6,
@@ -43,9 +44,6 @@ extern ScreenMetrics screenMetrics;
 extern HFONT sessionFonts[3];
 extern char workingFolder[MAX_PATH];
 
-// Codes of NotifyMsg: 1 an image is ready, 0 the user closed the dialog,
-// 2 the request in progress fails and the user has been told why.
-enum : WORD { NOTIFY_FAILURE_TOLD = 2 };
 void NotifyDataSource(WORD code);
 int32_t DriverCall(DriverParams* record);
 template <typename Record>

@@ -19,9 +19,13 @@ TW_UINT16 WINAPI TW_SetupXferMsg(TW_UINT16 mode, DsEntryArgs* args);
 TW_UINT16 WINAPI TW_ImageInfoMsg(TW_IMAGEINFO* info);
 TW_UINT16 WINAPI TW_ImageXferMsg(TW_UINT16 mode, DsEntryArgs* args);
 
-// The data source's export 2: 1 an image is ready, 0 the user closed the dialog.
+// The data source's export 2, with one of the codes below.
 void WINAPI NotifyMsg(TW_UINT16 code);
 }
+
+// Codes of NotifyMsg: the user closed the dialog, an image is ready, the
+// request in progress fails and the user has been told why.
+enum : TW_UINT16 { NOTIFY_CLOSE = 0, NOTIFY_IMAGE_READY = 1, NOTIFY_FAILURE_TOLD = 2 };
 
 // For callers that look the entries up by name.
 typedef decltype(&TW_IdentityMsg) TW_IdentityMsgProc;

@@ -284,7 +284,7 @@ void CScannerDialog::OnClose() {
     closeRequested = TRUE;
     return;
   }
-  NotifyDataSource(0);
+  NotifyDataSource(NOTIFY_CLOSE);
 }
 
 BOOL CScannerDialog::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

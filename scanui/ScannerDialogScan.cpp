@@ -40,7 +40,7 @@ void CScannerDialog::EndBusy() {
   if (theFunButton) theFunButton->GreyScanAndPreview(FALSE);
   if (closeRequested) {
     closeRequested = FALSE;
-    NotifyDataSource(0);
+    NotifyDataSource(NOTIFY_CLOSE);
   }
 }
 

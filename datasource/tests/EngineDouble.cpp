@@ -74,10 +74,10 @@ TW_UINT32 WINAPI TW_InterfaceMsg(TW_USERINTERFACE* ui, TW_UINT16 msg) {
   ++calls.interfaceMsg;
   if (msg != MSG_ENABLEDS) return 0;
   if (ui->ShowUI) {
-    if (!config.dialogWindow && config.failureTold && notify) notify(2);
+    if (!config.dialogWindow && config.failureTold && notify) notify(NOTIFY_FAILURE_TOLD);
     return config.dialogWindow;
   }
-  if (config.noUiResult && notify) notify(1);
+  if (config.noUiResult && notify) notify(NOTIFY_IMAGE_READY);
   return config.noUiResult;
 }
 
