@@ -3,6 +3,8 @@
 
 #include <commdlg.h>
 
+#include <cstring>
+
 #include "MessageBoxSeam.h"
 #include "WaitCursor.h"
 #include "WinApp.h"
@@ -81,12 +83,10 @@ BOOL CDocument::OnOpenDocument(const char* path) {
 BOOL CDocument::OnSaveDocument(const char* path) {
   // The new contents go into a file of their own beside the target, which
   // is replaced only once the archive closed without error.
-  CString target(path);
-  CString folder = target.Left(target.ReverseFind('\\') + 1);
   char temporary[MAX_PATH] = "";
-  if (target.GetLength() >= MAX_PATH ||
-      !::GetTempFileNameA(folder.IsEmpty() ? "." : static_cast<const char*>(folder), "sav", 0, temporary)) {
-    CFileException e(CFileException::badPath, static_cast<LONG>(::GetLastError()), path);
+  if (std::strlen(path) >= MAX_PATH || !CFile::MakeTemporaryBeside(path, "sav", temporary)) {
+    const LONG osError = static_cast<LONG>(::GetLastError());
+    CFileException e(osError ? CFileException::OsErrorToException(osError) : CFileException::badPath, osError, path);
     ReportSaveLoadException(path, &e, TRUE, 0);
     return FALSE;
   }
@@ -106,8 +106,6 @@ BOOL CDocument::OnSaveDocument(const char* path) {
     CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
     Serialize(ar);
     ar.Close();
-    // On the disk before it takes the archive's place.
-    file.Flush();
     file.Close();
   } catch (CException* e) {
     file.Abort();
@@ -116,9 +114,11 @@ BOOL CDocument::OnSaveDocument(const char* path) {
     e->Delete();
     return FALSE;
   }
-  if (!::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    CFileException e(CFileException::OsErrorToException(static_cast<LONG>(::GetLastError())),
-                     static_cast<LONG>(::GetLastError()), path);
+  // On the disk before it takes the archive's place, replaced as every
+  // file is: a target that another program holds is told as such.
+  if (!CFile::ReplaceFlushed(temporary, path)) {
+    const LONG osError = static_cast<LONG>(::GetLastError());
+    CFileException e(CFileException::OsErrorToException(osError), osError, path);
     ::DeleteFileA(temporary);
     ReportSaveLoadException(path, &e, TRUE, 0);
     return FALSE;

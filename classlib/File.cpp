@@ -228,7 +228,21 @@ BOOL CFile::MakeTemporaryBeside(const char* target, const char* prefix, char (&t
   const int slash = path.ReverseFind('\\');
   const CString folder = slash < 0 ? CString(".") : path.Left(slash + 1);
   temporary[0] = '\0';
-  return GetTempFileNameA(folder, prefix, 0, temporary) != 0;
+  if (!GetTempFileNameA(folder, prefix, 0, temporary)) return FALSE;
+  if (GetFileAttributesA(temporary) != INVALID_FILE_ATTRIBUTES) return TRUE;
+  // Some systems hand back a number without a file where the folder refused
+  // the file's creation: made here, the file gives the system's own reason.
+  HANDLE made = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made != INVALID_HANDLE_VALUE) {
+    CloseHandle(made);
+    return TRUE;
+  }
+  const DWORD error = GetLastError();
+  // There after all: the name is ours, its attributes only unreadable.
+  if (error == ERROR_FILE_EXISTS) return TRUE;
+  temporary[0] = '\0';
+  SetLastError(error);
+  return FALSE;
 }
 
 BOOL CFile::ReplaceFlushed(const char* source, const char* target) {

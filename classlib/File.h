@@ -65,7 +65,7 @@ class CFile : public CObject {
   static BOOL ReplaceFlushed(const char* source, const char* target);
   // A new empty file with a free name beginning with prefix in target's
   // folder (the current one when target has none), for ReplaceFlushed;
-  // FALSE when none can be made.
+  // FALSE with the system's reason when none can be made.
   static BOOL MakeTemporaryBeside(const char* target, const char* prefix, char (&temporary)[MAX_PATH]);
   // Copies source into a new file beside target ("sav" + hex + ".tmp"),
   // written and flushed through one handle, which then takes target's place

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassLib.h"
+#include "RefusingFolder.h"
 #include "TempFolder.h"
 #include "ThrownCause.h"
 
@@ -172,6 +173,32 @@ TEST_F(FileTest, CopyReplacingPutsAWholeCopyInPlaceOrNothing) {
       DeleteFileA(file.c_str());
     }
   }
+}
+
+// A folder that refuses new files: the temporary file beside a target cannot
+// be made, and the system's refusal is the reason given, on every road that
+// writes beside its target. Nothing is left in the folder.
+TEST_F(FileTest, AFolderThatRefusesNewFilesGivesTheSystemsRefusal) {
+  RefusingFolder refusing;
+  if (!refusing.made()) GTEST_SKIP() << "no folder that refuses new files here: " << refusing.why();
+  TempFolder::writeFile(path, {'n', 'e', 'w'});
+  char temporary[MAX_PATH] = "x";
+  SetLastError(0);
+  EXPECT_FALSE(CFile::MakeTemporaryBeside(refusing.file("target.bin").c_str(), "sav", temporary));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_STREQ(temporary, "");
+  SetLastError(0);
+  EXPECT_FALSE(CFile::CopyReplacing(path.c_str(), refusing.file("target.bin").c_str()));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(refusing.file("*").c_str(), &found);
+  int entries = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do entries += std::string(found.cFileName) != "." && std::string(found.cFileName) != "..";
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  EXPECT_EQ(entries, 0);
 }
 
 }  // namespace

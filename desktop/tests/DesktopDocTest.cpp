@@ -1098,6 +1098,21 @@ namespace {
 // Data safety: what a damaged or hostile archive, a reused name or a failed
 // save may cost. Archives here are read and written as the program does.
 
+// Every file of a folder with its bytes.
+std::vector<std::pair<std::string, Bytes>> filesIn(const std::string& folderPath, const char* pattern) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folderPath + "\\" + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    const std::string path = folderPath + "\\" + found.cFileName;
+    files.push_back({found.cFileName, TempFolder::readFile(path)});
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 class DesktopSafety : public DesktopDoc {
  protected:
   std::string desktopFile(const char* name) const { return std::string(app.desktopFolder) + "\\" + name; }
@@ -1341,30 +1356,45 @@ TEST_F(DesktopSafety, FailedSaveKeepsTheProgramOpenAndTheBinsFiles) {
   EXPECT_TRUE(doc->recycleBin.IsEmpty());
 }
 
-// Another program holds a turned page's file: the close says which file
-// could not be written and why, and keeps the program open; once the file
-// is free the next close saves.
-TEST_F(DesktopSafety, HeldPageFileIsNamedWhenTheDesktopCannotBeSaved) {
-  CImageGroup* turned = importPage("ONE.BMP");
-  const std::string page = std::string(turned->GetFirstPage()->path);
-  const Bytes before = archive(), pageBefore = TempFolder::readFile(page);
-  ASSERT_TRUE(turned->RotateRight());
-  HANDLE viewer = CreateFileA(page.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
-  boxes.clear();
-  EXPECT_FALSE(doc->SaveModified());
-  CloseHandle(viewer);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Could not save the desktop: the file " + longPathOf(page) +
-                         " could not be written (Sharing violation). Another program uses the file: close that "
-                         "program. Then try again.");
-  EXPECT_EQ(archive(), before);
-  EXPECT_EQ(TempFolder::readFile(page), pageBefore);
-  boxes.clear();
-  EXPECT_TRUE(doc->SaveModified());
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_NE(TempFolder::readFile(page), pageBefore);
+// Another program holds a turned page's file, or the desktop file itself:
+// the close says which file could not be written and why, and keeps the
+// program open; once the file is free the next close saves.
+TEST_F(DesktopSafety, HeldFileIsNamedWhenTheDesktopCannotBeSaved) {
+  struct Case {
+    const char* what;
+    bool archiveHeld;
+    DWORD share;
+  };
+  const Case cases[] = {
+      {"a viewer of the page's file", false, FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"a program that holds the desktop file without sharing it", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CImageGroup* turned = importPage("ONE.BMP");
+    const std::string page = std::string(turned->GetFirstPage()->path);
+    const std::string held = c.archiveHeld ? std::string(app.archivePath) : page;
+    const Bytes before = archive(), pageBefore = TempFolder::readFile(page);
+    ASSERT_TRUE(turned->RotateRight());
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    boxes.clear();
+    EXPECT_FALSE(doc->SaveModified());
+    CloseHandle(holder);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Could not save the desktop: the file " + longPathOf(held) +
+                           " could not be written (Sharing violation). Another program uses the file: close that "
+                           "program. Then try again.");
+    EXPECT_EQ(archive(), before);
+    if (!c.archiveHeld) {
+      EXPECT_EQ(TempFolder::readFile(page), pageBefore);
+    }
+    EXPECT_TRUE(filesIn(std::string(app.desktopFolder), "*.tmp").empty());
+    boxes.clear();
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(TempFolder::readFile(page), pageBefore);
+  }
 }
 
 // Another program holds the file of a page in the bin: emptying the bin
@@ -1527,21 +1557,6 @@ std::string shortPathOf(const std::string& path) {
   char shortPath[MAX_PATH] = "";
   GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
   return shortPath;
-}
-
-// Every file of a folder with its bytes.
-std::vector<std::pair<std::string, Bytes>> filesIn(const std::string& folderPath, const char* pattern) {
-  std::vector<std::pair<std::string, Bytes>> files;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folderPath + "\\" + pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    const std::string path = folderPath + "\\" + found.cFileName;
-    files.push_back({found.cFileName, TempFolder::readFile(path)});
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 TEST_F(DesktopSafety, PageFilesOutliveEveryOtherSpellingOfTheirPaths) {

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "FileIndexer.h"
 #include "FlushLog.h"
 #include "ImportPatch.h"
+#include "RefusingFolder.h"
 #include "Image.h"
 #include "ImageGroup.h"
 #include "ImageLibrary.h"
@@ -941,7 +943,9 @@ class LargeScan : public DesktopScan {
       defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
       const size_t shown = dialogs++;
       if (shown >= typed.size()) return FALSE;
-      std::strcpy(ofn.lpstrFile, folder.file(typed[shown]).c_str());
+      // A name with its drive stands as typed; others lie in the test's folder.
+      const std::string& name = typed[shown];
+      std::strcpy(ofn.lpstrFile, (name.find(':') != std::string::npos ? name : folder.file(name)).c_str());
       return TRUE;
     });
   }
@@ -1206,7 +1210,8 @@ struct NoisyCleanUp {
 
 // A folder that the user may not write to: no file can be made in it, and
 // none moved into it, as the system refuses both ("access denied"). Reading
-// its files is as before.
+// its files is as before. A temporary name asked for there comes back as
+// Wine gives it for such a folder: a number, but no file made.
 struct UnwritableFolder {
   using TempNameProc = UINT(WINAPI*)(LPCSTR, LPCSTR, UINT, LPSTR);
   using CreateFileProc = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
@@ -1238,14 +1243,19 @@ struct UnwritableFolder {
     std::string within = path ? path : "";
     while (!within.empty() && within.back() == '\\') within.pop_back();
     if (inside((within + "\\x").c_str())) {
+      const UINT number = 0x5a3c;
+      std::snprintf(name, MAX_PATH, "%s\\%.3s%x.tmp", within.c_str(), prefix ? prefix : "", number);
       SetLastError(ERROR_ACCESS_DENIED);
-      return 0;
+      return number;
     }
     return tempName()(path, prefix, unique, name);
   }
   static HANDLE WINAPI refusingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                           DWORD disposition, DWORD flags, HANDLE model) {
-    if (inside(path) && ((access & GENERIC_WRITE) || disposition != OPEN_EXISTING)) {
+    // Opening a file that is not there fails as it would anywhere.
+    const bool creates = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    const bool writesExisting = (access & GENERIC_WRITE) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    if (inside(path) && (creates || writesExisting)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
@@ -1291,6 +1301,8 @@ TEST_F(LargeScan, FileMessagesGiveTheFailingCallsOwnReason) {
   std::string scanned, page;
   HANDLE holder = INVALID_HANDLE_VALUE;
   std::unique_ptr<UnwritableFolder> unwritable;
+  std::unique_ptr<RefusingFolder> refusing;
+  std::string refusedTarget;
   ScannerUser user;
   // A large scan whose dialog the user answers with choice, and then
   // cancels when it comes back.
@@ -1342,6 +1354,24 @@ TEST_F(LargeScan, FileMessagesGiveTheFailingCallsOwnReason) {
          return "Could not save the scan as " + folder.file("Locked\\big.bmp") + refused +
                 " Then choose the name again, or another name or folder. Cancel discards the scan.";
        }, nullptr},
+      {"large scan saved into a real folder that refuses new files",
+       [&] {
+         refusing = std::make_unique<RefusingFolder>();
+         if (refusing->made()) {
+           refusedTarget = refusing->file("big1");
+         } else {
+           std::printf("[   NOTE   ] %s: a stand-in refuses the folder's files instead\n", refusing->why().c_str());
+           CreateDirectoryA(folder.file("Refusing").c_str(), nullptr);
+           unwritable = std::make_unique<UnwritableFolder>(folder.file("Refusing"));
+           refusedTarget = folder.file("Refusing\\big1");
+         }
+         typed = {refusedTarget};
+         addLargeScan(0);
+       },
+       [&] {
+         return "Could not save the scan as " + refusedTarget + ".bmp" + refused +
+                " Then choose the name again, or another name or folder. Cancel discards the scan.";
+       }, "kiv-scan-folder-refused.bmp"},
       {"reduced copy in a Desktop folder that may not be written",
        [&] {
          unwritable = std::make_unique<UnwritableFolder>(desktopFolder());
@@ -1428,6 +1458,7 @@ TEST_F(LargeScan, FileMessagesGiveTheFailingCallsOwnReason) {
       if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
       holder = INVALID_HANDLE_VALUE;
       unwritable.reset();
+      refusing.reset();
       KillTimer(nullptr, user.timer);
       user.timer = 0;
     }
