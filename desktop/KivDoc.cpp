@@ -391,26 +391,42 @@ bool readWholeFile(const char* path, std::vector<char>& bytes) {
 CKivDoc::CopyResult CKivDoc::copyArchive(const char* archive, CString& copy, DWORD& error) {
   // The first free of "_DESKTOP.BAK", "_DESKTOP.B01" to "_DESKTOP.B99" (an
   // older copy may still hold the names of pages of its own), unless one of
-  // them already holds the archive as it is. The copy is written beside it,
-  // flushed and moved into place, as the archive is: on the disk before the
-  // archive is written again.
-  CKivApp* app = KivApp();
+  // them, wherever it lies, already holds the archive as it is. The copy is
+  // written beside it, flushed and moved into place, as the archive is: on
+  // the disk before the archive is written again.
+  const CString folder = KivApp()->desktopFolder;
+  auto nameOf = [&folder](int k) {
+    CString name = folder + "\\_DESKTOP.BAK";
+    if (k > 0) name.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(folder), k);
+    return name;
+  };
   std::vector<char> read, held;
   const bool readable = readWholeFile(archive, read);
+  int firstFree = -1;
   for (int k = 0; k < 100; ++k) {
-    copy = app->desktopFolder + "\\_DESKTOP.BAK";
-    if (k > 0) copy.Format("%s\\_DESKTOP.B%02d", static_cast<const char*>(app->desktopFolder), k);
-    if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) {
-      if (readable && readWholeFile(copy, held) && held == read) return CopyResult::kept;
+    const CString name = nameOf(k);
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!::GetFileAttributesExA(name, GetFileExInfoStandard, &found)) {
+      if (firstFree < 0) firstFree = k;
       continue;
     }
-    if (!CFile::CopyReplacing(archive, copy)) {
-      error = ::GetLastError();
-      return CopyResult::failed;
+    // Only a copy of the same length is worth reading.
+    const ULONGLONG length = (ULONGLONG(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    if (readable && length == read.size() && readWholeFile(name, held) && held == read) {
+      copy = name;
+      return CopyResult::kept;
     }
-    return CopyResult::kept;
   }
-  return CopyResult::namesTaken;
+  if (firstFree < 0) {
+    copy = nameOf(99);
+    return CopyResult::namesTaken;
+  }
+  copy = nameOf(firstFree);
+  if (!CFile::CopyReplacing(archive, copy)) {
+    error = ::GetLastError();
+    return CopyResult::failed;
+  }
+  return CopyResult::kept;
 }
 
 CString CKivDoc::keepArchiveAsRead(const char* archive) {

@@ -1667,6 +1667,16 @@ TEST_F(DesktopSafety, DesktopFileWithPagesInDoubtIsKeptBesideAnOlderCopy) {
   EXPECT_EQ(boxes, std::vector<std::string>{"The file of 1 image of the desktop was not found." +
                                             keptAs("_DESKTOP.B01")});
   EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B02")));
+  // A copy with the same bytes past the first free name is found there too.
+  DeleteFileA(desktopFile("_DESKTOP.B01").c_str());
+  for (const char* other : {"_DESKTOP.B01", "_DESKTOP.B02"}) TempFolder::writeFile(desktopFile(other), older);
+  TempFolder::writeFile(desktopFile("_DESKTOP.B05"), read);
+  boxes.clear();
+  doc = std::make_unique<CKivDoc>();
+  ASSERT_TRUE(doc->OnOpenDocument(app.archivePath));
+  EXPECT_EQ(boxes, std::vector<std::string>{"The file of 1 image of the desktop was not found." +
+                                            keptAs("_DESKTOP.B05")});
+  EXPECT_FALSE(TempFolder::exists(desktopFile("_DESKTOP.B03")));
 }
 
 TEST_F(DesktopSafety, CopyOfADamagedArchiveIsOnTheDiskBeforeTheArchiveIsWritten) {
