@@ -22,6 +22,7 @@ kest_configure_build() {
 # One display and one persistent wineserver for a whole run, so that every
 # test process starts in a fraction of a second.
 KEST_STARTED_XVFB=
+KEST_READY_FILE=
 kest_start_services() {
   if [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display itself and writes its number: two runs
@@ -45,16 +46,32 @@ kest_start_services() {
   # test that started it would keep its output pipe open after its end for
   # as long as any other test uses the desktop. A program of ours without
   # output makes the desktop and holds it until the server stops.
-  local holder=$KEST_BUILD/kest_desktop_holder.exe ready
+  local holder=$KEST_BUILD/kest_desktop_holder.exe pid
   if [ -f "$holder" ]; then
-    ready=$(mktemp -u)
-    "$WINE" "$holder" "$(winepath_w "$ready")" </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
-    rm -f "$ready"
+    KEST_READY_FILE=$(mktemp -u)
+    "$WINE" "$holder" "$(winepath_w "$KEST_READY_FILE")" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 300); do
+      [ -e "$KEST_READY_FILE" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ ! -e "$KEST_READY_FILE" ]; then
+      if kill -0 "$pid" 2>/dev/null; then
+        echo "kest_start_services: the desktop holder ($holder) did not make the desktop within 30 s" >&2
+      else
+        echo "kest_start_services: the desktop holder ($holder) ended before it made the desktop" >&2
+      fi
+      return 1
+    fi
+    rm -f "$KEST_READY_FILE"
   fi
 }
 
+# Safe to call at any point of kest_start_services (set the trap first):
+# whatever was started by then is stopped.
 kest_stop_services() {
+  [ -n "${KEST_READY_FILE:-}" ] && rm -f "$KEST_READY_FILE"
   "$WINESERVER" -k 2>/dev/null || true
   if [ -n "$KEST_STARTED_XVFB" ]; then
     kill "$KEST_STARTED_XVFB" 2>/dev/null || true
