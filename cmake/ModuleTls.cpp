@@ -16,7 +16,22 @@
 // of the thread's handle and an event), which it frees only when the thread
 // ends, and the C++ runtime's reserve for throwing exceptions when memory
 // runs out (about 73 KB), which it never frees.
+//
+// And the threads layer's handles: it backs each condition variable with
+// two semaphores and each mutex that ever had to wait with an event, made
+// the first time they are needed, and closes them only when the object is
+// destroyed. Some of its objects are static and never destroyed: the first
+// exception thrown in the library makes its thread-local storage create a
+// key, and the lock of the key table then makes its two semaphores, left
+// behind by every unload. So the library's calls of CreateSemaphoreA,
+// CreateEventA and CloseHandle come here too; what is still open once the
+// last of the library's exit routines has run is closed then, and a later
+// close of such a handle by the runtime does nothing, as the handle's value
+// may by then belong to someone else. (No library of the package hands a
+// semaphore or an event it made to anyone who outlives it.)
 #include <windows.h>
+
+#include <cstdlib>
 
 // The threads layer's callback for thread and process events (its entry in
 // the image's TLS callbacks), and the C++ runtime's release of its reserve.
@@ -36,21 +51,19 @@ using TlsAllocProc = DWORD(WINAPI*)();
 using TlsFreeProc = BOOL(WINAPI*)(DWORD);
 
 // The system's entries, looked up once; our own import slots now lead here.
-TlsAllocProc systemTlsAlloc() {
-  static TlsAllocProc proc = nullptr;  // constant initialisation, no guard
-  if (!proc)
-    proc = reinterpret_cast<TlsAllocProc>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "TlsAlloc")));
-  return proc;
+// The cache is a plain pointer with constant initialisation: a guarded
+// static could itself need a semaphore of the threads layer.
+template <class Proc>
+Proc systemProc(Proc& cache, const char* name) {
+  if (!cache)
+    cache = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+  return cache;
 }
 
-TlsFreeProc systemTlsFree() {
-  static TlsFreeProc proc = nullptr;
-  if (!proc)
-    proc = reinterpret_cast<TlsFreeProc>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "TlsFree")));
-  return proc;
-}
+TlsAllocProc systemTlsAllocCache;
+TlsFreeProc systemTlsFreeCache;
+TlsAllocProc systemTlsAlloc() { return systemProc(systemTlsAllocCache, "TlsAlloc"); }
+TlsFreeProc systemTlsFree() { return systemProc(systemTlsFreeCache, "TlsFree"); }
 
 DWORD WINAPI moduleTlsAlloc() {
   TlsAllocProc alloc = systemTlsAlloc();
@@ -93,6 +106,60 @@ struct ReleaseAtUnload {
   }
 } releaseAtUnload;
 
+// The semaphores and events made through this library and not yet closed.
+// When the table is full a handle goes untracked, and stays open as before.
+constexpr int kMaxHandles = 128;
+PVOID volatile handles[kMaxHandles];
+// Set once what was still open at the end of the unload is closed.
+volatile LONG handlesClosed;
+
+using CreateSemaphoreProc = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCSTR);
+using CreateEventProc = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR);
+using CloseHandleProc = BOOL(WINAPI*)(HANDLE);
+
+CreateSemaphoreProc systemCreateSemaphore;
+CreateEventProc systemCreateEvent;
+CloseHandleProc systemCloseHandle;
+
+HANDLE track(HANDLE handle) {
+  if (handle)
+    for (PVOID volatile& place : handles)
+      if (!place && !InterlockedCompareExchangePointer(&place, handle, nullptr)) break;
+  return handle;
+}
+
+HANDLE WINAPI moduleCreateSemaphore(LPSECURITY_ATTRIBUTES security, LONG initial, LONG maximum, LPCSTR name) {
+  return track(systemProc(systemCreateSemaphore, "CreateSemaphoreA")(security, initial, maximum, name));
+}
+
+HANDLE WINAPI moduleCreateEvent(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  return track(systemProc(systemCreateEvent, "CreateEventA")(security, manualReset, initialState, name));
+}
+
+BOOL WINAPI moduleCloseHandle(HANDLE handle) {
+  if (handle)
+    for (PVOID volatile& place : handles)
+      if (place == handle && InterlockedCompareExchangePointer(&place, nullptr, handle) == handle) {
+        if (handlesClosed) return TRUE;  // closed at the unload already
+        break;
+      }
+  return systemProc(systemCloseHandle, "CloseHandle")(handle);
+}
+
+// The library's last exit routine: every static destructor has run.
+void closeHandlesLeftOpen() {
+  if (processEnding()) return;
+  InterlockedExchange(&handlesClosed, 1);
+  const CloseHandleProc close = systemProc(systemCloseHandle, "CloseHandle");
+  for (PVOID volatile& place : handles)
+    if (HANDLE handle = place) close(handle);
+}
+
+// Registered among the C initialisers, before any C++ constructor can
+// register a destructor, so that it runs after all of them.
+int registerCloseHandlesLeftOpen() { return std::atexit(closeHandlesLeftOpen); }
+__attribute__((section(".CRT$XIU"), used)) int (*const closeHandlesAtExit)() = &registerCloseHandlesLeftOpen;
+
 }  // namespace
 
 // The import slots the linker would otherwise take from the system's import
@@ -100,9 +167,18 @@ struct ReleaseAtUnload {
 #if defined(_WIN64)
 extern "C" DWORD(WINAPI* moduleTlsAllocSlot)() __asm__("__imp_TlsAlloc");
 extern "C" BOOL(WINAPI* moduleTlsFreeSlot)(DWORD) __asm__("__imp_TlsFree");
+extern "C" CreateSemaphoreProc moduleCreateSemaphoreSlot __asm__("__imp_CreateSemaphoreA");
+extern "C" CreateEventProc moduleCreateEventSlot __asm__("__imp_CreateEventA");
+extern "C" CloseHandleProc moduleCloseHandleSlot __asm__("__imp_CloseHandle");
 #else
 extern "C" DWORD(WINAPI* moduleTlsAllocSlot)() __asm__("__imp__TlsAlloc@0");
 extern "C" BOOL(WINAPI* moduleTlsFreeSlot)(DWORD) __asm__("__imp__TlsFree@4");
+extern "C" CreateSemaphoreProc moduleCreateSemaphoreSlot __asm__("__imp__CreateSemaphoreA@16");
+extern "C" CreateEventProc moduleCreateEventSlot __asm__("__imp__CreateEventA@16");
+extern "C" CloseHandleProc moduleCloseHandleSlot __asm__("__imp__CloseHandle@4");
 #endif
 DWORD(WINAPI* moduleTlsAllocSlot)() = &moduleTlsAlloc;
 BOOL(WINAPI* moduleTlsFreeSlot)(DWORD) = &moduleTlsFree;
+CreateSemaphoreProc moduleCreateSemaphoreSlot = &moduleCreateSemaphore;
+CreateEventProc moduleCreateEventSlot = &moduleCreateEvent;
+CloseHandleProc moduleCloseHandleSlot = &moduleCloseHandle;

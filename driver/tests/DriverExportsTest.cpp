@@ -2,8 +2,11 @@
 // registers, capabilities, the line-buffer test, the watch-dog broadcasts,
 // the guards before a successful initialisation, and what loading and
 // freeing the library leaves behind.
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "DriverFixture.h"
 // After the Windows header it needs.
@@ -251,6 +254,38 @@ DWORD liveHandles() {
   return count;
 }
 
+// The live handles by kind ("Semaphore", "Event", ...) as the system names
+// them; a handle whose kind it does not tell counts under kUnnamedKind.
+constexpr const char* kUnnamedKind = "(kind not told)";
+
+std::map<std::string, int> handlesByKind() {
+  using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+  const int objectTypeInformation = 2;
+  struct TypeName {
+    USHORT length, maximumLength;
+    const WCHAR* buffer;
+  };
+  std::map<std::string, int> kinds;
+  alignas(8) BYTE info[1024];
+  DWORD flags;
+  for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    if (!GetHandleInformation(handle, &flags)) continue;
+    const auto* name = reinterpret_cast<const TypeName*>(info);
+    ULONG length = 0;
+    if (query && query(handle, objectTypeInformation, info, sizeof info, &length) >= 0 && name->length) {
+      std::string kind;
+      for (USHORT i = 0; i < name->length / sizeof(WCHAR); ++i) kind += char(name->buffer[i]);
+      ++kinds[kind];
+    } else {
+      ++kinds[kUnnamedKind];
+    }
+  }
+  return kinds;
+}
+
 Footprint footprint() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
@@ -308,4 +343,45 @@ TEST_F(DriverTest, LoadInitFreeCyclesKeepNeitherMemoryNorHandles) {
   EXPECT_EQ(readPage(s, 20, &status).size(), size_t(s.pixelsPerLine) * s.lineCount);
   EXPECT_EQ(status, DRV_STATUS_PAGE_DONE);
   endScan();
+}
+
+// Every start that fails throws inside the driver, and so does a scan that
+// fails: whatever the runtime made on that path for the library (the
+// threads layer's semaphores and events among it) goes with the unload.
+TEST_F(DriverTest, FailedStartsAndScansLeaveNoHandlesAfterTheUnload) {
+  const std::string path = kestFolder() + "\\VEMOA4.dll";
+  FreeLibrary(driver);
+  driver = nullptr;
+  const struct {
+    const char* name;
+    bool startFails;
+  } cases[] = {{"start with the scanner detached", true}, {"scan failing after a good start", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cycle = [&] {
+      driver = LoadLibraryA(path.c_str());
+      ASSERT_NE(driver, nullptr);
+      KestSetAttached(!c.startFails);
+      ASSERT_EQ(init(), c.startFails ? -1000 : 0);
+      if (!c.startFails) {
+        KestSetAttached(FALSE);
+        ASSERT_EQ(scan(100, true, 0, 0, 1000, 1000).status, -1000);
+      }
+      KestSetAttached(TRUE);
+      FreeLibrary(driver);
+      driver = nullptr;
+    };
+    // The first cycles settle what the system keeps once for good.
+    std::map<std::string, int> settled;
+    const int cycles = 10;
+    for (int i = 1; i <= cycles; ++i) {
+      cycle();
+      if (HasFatalFailure()) return;
+      if (i == 2) settled = handlesByKind();
+    }
+    const std::map<std::string, int> after = handlesByKind();
+    if (after.count(kUnnamedKind))
+      std::printf("%d live handles of a kind the system did not tell, counted together\n", after.at(kUnnamedKind));
+    EXPECT_EQ(after, settled) << "live handles by kind after cycle 2 and after cycle " << cycles;
+  }
 }
