@@ -5,6 +5,7 @@
 
 #include "DeviceType.h"
 #include "DriverSession.h"
+#include "DriverWait.h"
 #include "EngineEntries.h"
 #include "EngineStrings.h"
 #include "IniSettings.h"
@@ -167,7 +168,7 @@ int32_t DriverCall(DriverParams* record) {
         init.deviceFlags &= 0x00DF;
       init.requestedFlags = init.deviceFlags;
       if (auto entry = driverEntry<TarvDrvProc>("TarvDrvInit")) {
-        result = entry(record);
+        result = CallDriverWaiting(entry, record);
         if (init.deviceFlags == 0) init.requestedFlags = 0;
         environmentPair[0] = init.requestedFlags == DEVICE_FLAG_TRANSPARENCY ? 0 : 1;
         environmentPair[1] = 1;
@@ -196,7 +197,7 @@ int32_t DriverCall(DriverParams* record) {
       break;
     case DRV_CALIBRATE:
       if (auto entry = driverEntry<TarvDrvProc>("TarvDrvCalibrate"))
-        result = entry(reinterpret_cast<DriverParams*>(&initRecord));
+        result = CallDriverWaiting(entry, reinterpret_cast<DriverParams*>(&initRecord));
       break;
     default:
       break;

@@ -45,6 +45,10 @@ extern HFONT sessionFonts[3];
 extern char workingFolder[MAX_PATH];
 
 void NotifyDataSource(WORD code);
+// One driver command. The initialisation and the calibration, which may
+// wait on the device for the driver's whole device time-out, run on a
+// thread of their own while the caller's windows stay alive (DriverWait.h);
+// every other command runs on the caller's thread.
 int32_t DriverCall(DriverParams* record);
 template <typename Record>
 int32_t DriverCall(Record& record) {

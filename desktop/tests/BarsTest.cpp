@@ -14,6 +14,7 @@
 
 #include "BarsFixture.h"
 #include "DesktopViewFixture.h"
+#include "MainFrameSupport.h"
 #include "AppLink.h"
 #include "AppList.h"
 #include "RecycleBinButton.h"
@@ -55,27 +56,6 @@ class Bars : public BarsFrame {
 // (the picture generator snaps such edge pixels to the key).
 bool nearKey(BYTE r, BYTE g, BYTE b) {
   return !(r == 255 && g == 0 && b == 255) && std::min(r, b) - g >= 48;
-}
-
-// Top-down 32-bit pixels of a part of the screen.
-std::vector<DWORD> screenPixels(const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
 }
 
 // Pictures of a module whose top-left pixel is the key colour, and how many

@@ -4,7 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "KivApp.h"
 #include "KivDoc.h"
@@ -33,4 +35,25 @@ inline std::string imageLibrarySettings() {
   GetModuleFileNameA(GetModuleHandleA("accuimr5.dll"), library, MAX_PATH);
   const std::string path = library;
   return path.substr(0, path.find_last_of('\\') + 1) + "accuimr5.ini";
+}
+
+// Top-down 32-bit pixels of a part of the screen.
+inline std::vector<DWORD> screenPixels(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }

@@ -1,6 +1,11 @@
 #include "ScanTestSupport.h"
 
+#include <utility>
+
 #include "DriverSession.h"
+#include "ImageTransfers.h"
+#include "ScannerDialogHooks.h"
+#include "ScannerDialogWindow.h"
 #include "TransferState.h"
 
 namespace {
@@ -223,6 +228,137 @@ TEST_F(ScanSession, TheWaitForTheScannerEndsAtItsFirstFailedInitialisation) {
   EXPECT_EQ(initialisations, 1);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(WaitScannerInit(nullptr, 15000), 1);
+}
+
+// A window of the test's thread that notes when it was last painted, the
+// cursor its thread showed when a WM_APP was sent to it, and whether a
+// posted WM_APP + 1 reached it.
+struct WatchedWindow {
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<WatchedWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self && message == WM_PAINT) {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      self->lastPaint = GetTickCount();
+      return 0;
+    }
+    if (self && message == WM_APP) {
+      self->cursor = GetCursor();
+      return 1;
+    }
+    if (self && message == WM_APP + 1) self->postedTaken = true;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  WatchedWindow() {
+    WNDCLASSA type = {};
+    type.lpfnWndProc = proc;
+    type.lpszClassName = "KestWatchedWindow";
+    RegisterClassA(&type);
+    // Off the screen and never active: no other test sees it.
+    window = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, type.lpszClassName, "", WS_POPUP, -3000, -3000, 40,
+                             40, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+  }
+  ~WatchedWindow() { DestroyWindow(window); }
+  HWND window = nullptr;
+  DWORD lastPaint = 0;
+  HCURSOR cursor = nullptr;
+  bool postedTaken = false;
+};
+
+// From another thread while the test's thread initialises the scanner:
+// messages sent to the window every 100 ms, each answer timed; after the
+// first answer the window is invalidated, and clicks on it and on the busy
+// scanner dialog, two keys and a message of the test's are posted.
+struct WindowProbe {
+  HWND window;
+  HWND dialog;
+  volatile LONG done = 0;
+  DWORD invalidatedAt = 0;
+  DWORD longestAnswerMs = 0;
+  int answered = 0;
+
+  static DWORD WINAPI run(void* parameter) {
+    auto& probe = *static_cast<WindowProbe*>(parameter);
+    while (!probe.done) {
+      const DWORD sent = GetTickCount();
+      DWORD_PTR result = 0;
+      const bool answered = SendMessageTimeoutA(probe.window, WM_APP, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+      const DWORD took = GetTickCount() - sent;
+      if (took > probe.longestAnswerMs) probe.longestAnswerMs = took;
+      if (!answered || probe.done) break;
+      if (probe.answered++ == 0) {
+        probe.invalidatedAt = GetTickCount();
+        InvalidateRect(probe.window, nullptr, FALSE);
+        for (HWND clicked : {probe.window, probe.dialog}) {
+          PostMessageA(clicked, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          PostMessageA(clicked, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        PostMessageA(probe.window, WM_KEYDOWN, 'A', 0);
+        PostMessageA(probe.window, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(probe.window, WM_APP + 1, 0, 0);
+      }
+      Sleep(100);
+    }
+    return 0;
+  }
+};
+
+// The scanner stops giving lines while a session is open: its
+// initialisation waits the driver's whole device wait, on a thread of its
+// own. Meanwhile the caller's window is painted and answers what is sent to
+// it, with the wait cursor; what is posted waits for the caller's loop. Of
+// the input that came meanwhile only what the engine reads itself is left:
+// the busy scanner dialog's clicks, for the dialog to sort out at the end
+// of its wait, and the Esc, first among the keys, for the next transfer to
+// read as its cancel.
+TEST_F(ScanSession, AFaultyInitialisationKeepsTheCallersWindowsAlive) {
+  const DWORD timeoutMs = 1500;
+  WritePrivateProfileStringA("Driver", "Device Timeout", std::to_string(timeoutMs).c_str(), driverIni.c_str());
+  open();
+  WatchedWindow watched;
+  HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetScannerDialogWindow(dialog);
+  const ScannerDialogHooks savedHooks = scannerDialogHooks;
+  scannerDialogHooks.isBusy = [] { return TRUE; };
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  const HCURSOR before = GetCursor();
+  KestSetFaults(KEST_FAULT_NO_LINE_DATA);
+  WindowProbe probe{watched.window, dialog};
+  HANDLE thread = CreateThread(nullptr, 0, WindowProbe::run, &probe, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const DWORD start = GetTickCount();
+  const int initialised = InitScanner(nullptr, FALSE);
+  const DWORD end = GetTickCount();
+  probe.done = 1;
+  // The probe's last message is answered here, not posted.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  CloseHandle(thread);
+  KestSetFaults(0);
+  scannerDialogHooks = savedHooks;
+  SetScannerDialogWindow(nullptr);
+  EXPECT_EQ(initialised, 0);
+  EXPECT_GE(end - start, timeoutMs - 100);
+  EXPECT_GE(probe.answered, 5);
+  EXPECT_LT(probe.longestAnswerMs, 700u);
+  EXPECT_EQ(watched.cursor, LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), before);
+  EXPECT_GE(watched.lastPaint, probe.invalidatedAt);
+  EXPECT_LT(watched.lastPaint, end);
+  EXPECT_FALSE(watched.postedTaken);
+  EXPECT_TRUE(IsEscapePending(nullptr));
+  std::vector<std::pair<HWND, UINT>> left;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) left.emplace_back(msg.hwnd, msg.message);
+  DestroyWindow(dialog);
+  const std::vector<std::pair<HWND, UINT>> kept = {
+      {dialog, WM_LBUTTONDOWN}, {dialog, WM_LBUTTONUP}, {watched.window, WM_KEYDOWN}, {watched.window, WM_APP + 1}};
+  EXPECT_EQ(left, kept);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ScanSession, NoSheetInTheFeederSaysOutOfPaperAndFails) {
