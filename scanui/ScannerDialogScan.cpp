@@ -25,7 +25,7 @@ const DWORD kScannerReadyWait = 15000;
 void CScannerDialog::BeginBusy() {
   if (busyDepth++ > 0) return;
   waitCursor.emplace();
-  // Painted now: nothing is painted while the driver waits.
+  // Painted now: a page read or a sheet wait paints nothing until it ends.
   if (theFunButton) theFunButton->GreyScanAndPreview(TRUE);
 }
 
