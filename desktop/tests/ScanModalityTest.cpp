@@ -293,6 +293,8 @@ TEST_F(LargeScanModality, ButtonThePointerRestsOnAsThePageArrivesTakesNoClickUnd
       case 3:
         if (++wait < 10) return;
         jobManager = shownWindow("Job Manager");
+        RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        saveShot(unionOf(dialog, large), "kiv-scan-dialog-button-clicked-under-question.bmp");
         // The question's own Cancel, clicked: the scan goes and the
         // session ends. Should the click not reach it, it is answered here.
         clickAtScreen(middleOf(windowArea(GetDlgItem(large, IDCANCEL))));
