@@ -35,6 +35,13 @@ bool takesBubble(HWND wnd) {
   return ::SendMessageA(wnd, WM_BUBBLEQUERY, 0, 0) == BUBBLE_ANSWER;
 }
 
+// The button and every window it lies in are enabled.
+bool takesInput(HWND wnd) {
+  for (HWND w = wnd; w && w != ::GetDesktopWindow(); w = ::GetAncestor(w, GA_PARENT))
+    if (!::IsWindowEnabled(w)) return false;
+  return wnd != nullptr;
+}
+
 }  // namespace
 
 BubBmpButton::BubBmpButton() : tipId(0), pressed(FALSE), cursor(nullptr), previousCursor(nullptr) {}
@@ -98,7 +105,10 @@ void BubBmpButton::OnTimer(UINT_PTR id) {
   if (id != BUBBLE_TIMER) return;
   stopHelpTimer();
   KillTimer(BUBBLE_TIMER);
-  if (pressed) return;
+  // The pointer came to rest just before the window was disabled (a window
+  // of the application waits): timers still arrive, but the bubble's mouse
+  // capture would hand this button the clicks meant for nothing.
+  if (pressed || !takesInput(m_hWnd)) return;
   DestroyBubble(sharedBubble);
   POINT cursorAt;
   ::GetCursorPos(&cursorAt);

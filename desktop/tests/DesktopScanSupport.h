@@ -97,6 +97,36 @@ inline bool menuOpen() {
   return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE);
 }
 
+inline RECT windowArea(HWND window) {
+  RECT area = {};
+  GetWindowRect(window, &area);
+  return area;
+}
+
+inline POINT middleOf(const RECT& area) { return {(area.left + area.right) / 2, (area.top + area.bottom) / 2}; }
+
+// The test's hand on a timer of its thread, run from whatever loop takes
+// the messages then (the scan's, a box's, a dialog's, the scanner's).
+struct Hand {
+  std::function<void()> tick;
+  UINT_PTR timer = 0;
+  static Hand*& current() {
+    static Hand* hand = nullptr;
+    return hand;
+  }
+  explicit Hand(std::function<void()> step) : tick(std::move(step)) {
+    current() = this;
+    timer = SetTimer(nullptr, 0, 20, onTimer);
+  }
+  ~Hand() {
+    KillTimer(nullptr, timer);
+    current() = nullptr;
+  }
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (current()) current()->tick();
+  }
+};
+
 // A message box of this process that the class library's seam did not take
 // (the engine's, or any when the test removed the seam's handler).
 struct ShownBox {

@@ -24,36 +24,6 @@ namespace {
 
 void loadPaper() { ASSERT_TRUE(loadTestSheet(8.5, 2.5, 230, 230, 230)) << KestLastError(); }
 
-// The test's hand on a timer of its thread, run from whatever loop takes
-// the messages then (the scan's, a box's, a dialog's, the scanner's).
-struct Hand {
-  std::function<void()> tick;
-  UINT_PTR timer = 0;
-  static Hand*& current() {
-    static Hand* hand = nullptr;
-    return hand;
-  }
-  explicit Hand(std::function<void()> step) : tick(std::move(step)) {
-    current() = this;
-    timer = SetTimer(nullptr, 0, 20, onTimer);
-  }
-  ~Hand() {
-    KillTimer(nullptr, timer);
-    current() = nullptr;
-  }
-  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-    if (current()) current()->tick();
-  }
-};
-
-RECT windowArea(HWND window) {
-  RECT area = {};
-  GetWindowRect(window, &area);
-  return area;
-}
-
-POINT middleOf(const RECT& area) { return {(area.left + area.right) / 2, (area.top + area.bottom) / 2}; }
-
 // A point of the window's caption, clear of its buttons.
 POINT captionPoint(HWND window) {
   const RECT area = windowArea(window);
@@ -99,6 +69,48 @@ RECT unionOf(HWND a, HWND b) {
   UnionRect(&both, &first, &second);
   return both;
 }
+
+// The package's source manager entry, with the test's hand before and after
+// each of the program's calls (a source that takes its time to start, the
+// user's pointer as a call returns).
+struct ManagerCalls {
+  using Entry = TW_UINT16(TW_CALLINGSTYLE*)(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF);
+  using GetProcAddressProc = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+  std::function<void(TW_UINT16 dat, TW_UINT16 msg)> before, after;
+  void* previous = nullptr;
+  static ManagerCalls*& current() {
+    static ManagerCalls* calls = nullptr;
+    return calls;
+  }
+  static Entry& realEntry() {
+    static Entry entry = nullptr;
+    return entry;
+  }
+  static TW_UINT16 TW_CALLINGSTYLE entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 group,
+                                         TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    if (current() && current()->before) current()->before(dat, msg);
+    const TW_UINT16 rc = realEntry()(origin, destination, group, dat, msg, data);
+    if (current() && current()->after) current()->after(dat, msg);
+    return rc;
+  }
+  static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name) {
+    FARPROC found = reinterpret_cast<GetProcAddressProc>(current()->previous)(module, name);
+    if (HIWORD(name) && std::strcmp(name, "DSM_Entry") == 0 && found) {
+      realEntry() = reinterpret_cast<Entry>(reinterpret_cast<void*>(found));
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(entry));
+    }
+    return found;
+  }
+  ManagerCalls() {
+    current() = this;
+    patchImport("GetProcAddress", reinterpret_cast<void*>(getProcAddress), &previous);
+  }
+  ~ManagerCalls() {
+    void* ours = nullptr;
+    patchImport("GetProcAddress", previous, &ours);
+    current() = nullptr;
+  }
+};
 
 class ScanModality : public DesktopScanFixture {};
 
@@ -222,6 +234,94 @@ TEST_F(LargeScanModality, ProgramBoxHoldsTheScannerDialogBelowItUntilAnswered) {
   EXPECT_EQ(seenAtDialogAfter, dialog);
   EXPECT_GE(secondBoxes, 1);
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
+// The pointer comes to rest on the scanner dialog's Job button just as the
+// page arrives, so that the button's help bubble is due only once the
+// program's question has disabled the dialog. The bubble takes no mouse
+// capture then: a click on the button under the question opens nothing,
+// and the question still takes the user's clicks.
+TEST_F(LargeScanModality, ButtonThePointerRestsOnAsThePageArrivesTakesNoClickUnderTheQuestion) {
+  constexpr int kJobButton = 124;
+  loadPaper();
+  ManagerCalls calls;
+  ASSERT_NE(calls.previous, nullptr);
+  HWND dialog = nullptr;
+  bool rested = false;
+  calls.after = [&](TW_UINT16 dat, TW_UINT16 msg) {
+    if (dat != DAT_PENDINGXFERS || msg != MSG_ENDXFER || !dialog || rested) return;
+    // The pointer's last move, taken while the dialog is still usable.
+    SetCursorPos(0, 0);
+    const POINT at = middleOf(windowArea(GetDlgItem(dialog, kJobButton)));
+    SetCursorPos(at.x, at.y);
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &move, sizeof move);
+    pumpUntil([] { return false; }, 60);
+    rested = true;
+  };
+  int step = 0, wait = 0;
+  HWND jobManager = nullptr, large = nullptr, underClick = nullptr;
+  bool cancelRefused = false;
+  Hand hand([&] {
+    switch (step) {
+      case 0:
+        dialog = shownWindow(kScannerDialog);
+        if (!dialog) return;
+        // At the screen's left edge, its Job button clear of the question
+        // that comes up in the middle.
+        SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PostMessageA(dialog, kFunButton, kPressScan, 0);
+        step = 1;
+        return;
+      case 1:
+        large = shownWindow("Scanning a large Image");
+        if (!large) return;
+        step = 2;
+        return;
+      case 2: {
+        // Past the bubble's delay.
+        if (++wait < 25) return;
+        const POINT at = middleOf(windowArea(GetDlgItem(dialog, kJobButton)));
+        underClick = GetAncestor(WindowFromPoint(at), GA_ROOT);
+        clickAtScreen(at);
+        step = 3;
+        wait = 0;
+        return;
+      }
+      case 3:
+        if (++wait < 10) return;
+        jobManager = shownWindow("Job Manager");
+        RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        saveShot(unionOf(dialog, large), "kiv-scan-dialog-button-clicked-under-question.bmp");
+        // The question's own Cancel, clicked: the scan goes and the
+        // session ends. Should the click not reach it, it is answered here.
+        clickAtScreen(middleOf(windowArea(GetDlgItem(large, IDCANCEL))));
+        step = 4;
+        wait = 0;
+        return;
+      case 4:
+        if (++wait < 50) return;
+        cancelRefused = true;
+        PostMessageA(large, WM_COMMAND, IDCANCEL, 0);
+        step = 5;
+        return;
+      default:
+        return;
+    }
+  });
+  doc->DoScan();
+  EXPECT_TRUE(rested);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(underClick, dialog);
+  EXPECT_EQ(jobManager, nullptr);
+  EXPECT_GE(step, 4);
+  EXPECT_FALSE(cancelRefused);
+  EXPECT_FALSE(IsTwainSessionOpen());
+  EXPECT_EQ(shownWindow(kScannerDialog), nullptr);
+  EXPECT_EQ(shownWindow("Job Manager"), nullptr);
+  EXPECT_TRUE(doc->desktop.IsEmpty());
 }
 
 // A window of the program is up, the scanner puts up a box of its own
@@ -365,46 +465,6 @@ TEST_F(ScanModality, ProgramWindowOpenedFromTheMainWindowGivesTheMainWindowBack)
   EXPECT_EQ(seenAtDialogAfter, dialog);
 }
 
-// The source manager's entry of the package, with a start that takes its
-// time: the source opens only after the user clicked the main window,
-// with the program's messages waiting meanwhile or taken by the source.
-struct SlowStart {
-  using Entry = TW_UINT16(TW_CALLINGSTYLE*)(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF);
-  using GetProcAddressProc = FARPROC(WINAPI*)(HMODULE, LPCSTR);
-  std::function<void()> whileOpening;
-  void* previous = nullptr;
-  static SlowStart*& current() {
-    static SlowStart* start = nullptr;
-    return start;
-  }
-  static Entry& realEntry() {
-    static Entry entry = nullptr;
-    return entry;
-  }
-  static TW_UINT16 TW_CALLINGSTYLE entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 group,
-                                         TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-    if (current() && dat == DAT_IDENTITY && msg == MSG_OPENDS && current()->whileOpening) current()->whileOpening();
-    return realEntry()(origin, destination, group, dat, msg, data);
-  }
-  static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name) {
-    FARPROC found = reinterpret_cast<GetProcAddressProc>(current()->previous)(module, name);
-    if (HIWORD(name) && std::strcmp(name, "DSM_Entry") == 0 && found) {
-      realEntry() = reinterpret_cast<Entry>(reinterpret_cast<void*>(found));
-      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(entry));
-    }
-    return found;
-  }
-  SlowStart() {
-    current() = this;
-    patchImport("GetProcAddress", reinterpret_cast<void*>(getProcAddress), &previous);
-  }
-  ~SlowStart() {
-    void* ours = nullptr;
-    patchImport("GetProcAddress", previous, &ours);
-    current() = nullptr;
-  }
-};
-
 // The user clicks the desk of the main window while the scanner starts:
 // the scanner dialog, once it shows, is above the main window, whether the
 // click waited for the start (the main window then takes it, as a click
@@ -414,10 +474,13 @@ TEST_F(ScanModality, ScannerDialogOpensAboveTheMainWindowClickedDuringASlowStart
   const HWND main = frame->m_hWnd;
   for (const bool taken : {false, true}) {
     SCOPED_TRACE(taken ? "click taken during the start" : "click waiting for the start");
-    SlowStart start;
+    // The source opens only after the user clicked the main window, with
+    // the program's messages waiting meanwhile or taken by the source.
+    ManagerCalls start;
     ASSERT_NE(start.previous, nullptr);
     HWND underClick = nullptr;
-    start.whileOpening = [&] {
+    start.before = [&](TW_UINT16 dat, TW_UINT16 msg) {
+      if (dat != DAT_IDENTITY || msg != MSG_OPENDS) return;
       RECT desk = windowArea(frame->GetActiveView()->m_hWnd);
       const POINT at = {desk.left + 12, desk.top + 12};
       underClick = GetAncestor(WindowFromPoint(at), GA_ROOT);

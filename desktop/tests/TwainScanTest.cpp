@@ -1574,6 +1574,137 @@ TEST_F(LargeScan, FilesThatAnotherProgramOpensAtOnceAreKept) {
   }
 }
 
+// The visible top-level windows of this thread besides the main window,
+// each by its caption and class.
+std::vector<std::string> otherShownWindows(HWND main) {
+  struct Search {
+    HWND main;
+    std::vector<std::string> found;
+  } search = {main, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (window == s->main || !IsWindowVisible(window)) return TRUE;
+        char caption[128] = "", name[64] = "";
+        GetWindowTextA(window, caption, sizeof caption);
+        GetClassNameA(window, name, sizeof name);
+        s->found.push_back(std::string(caption) + " (" + name + ")");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A whole session as a user makes it: the Basic panel opened and the job
+// changed in it, Scan, and a page too large for memory. At each question
+// the user clicks the disabled scanner dialog (sooner or later); the
+// reduced copy is refused (the Desktop folder may not be written), then
+// the save to a file twice (that folder again, a file another program
+// holds), and the third name takes the scan; every message is a real box.
+// Then the session has ended with all its windows, the page is on the
+// desktop, and the next New Scan opens one scanner dialog.
+TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
+  constexpr int kBasicButton = 120, kColour = 153, kGray = 154;
+  SetMessageBoxHandler(nullptr);
+  const std::string held = folder.file("held.bmp");
+  for (const int clickTick : {1, 4, 7}) {
+    SCOPED_TRACE("click on the disabled dialog at tick " + std::to_string(clickTick));
+    TempFolder::writeFile(held, {'o', 'l', 'd'});
+    HANDLE viewer = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    typed = {"Desktop\\big.bmp", "held.bmp", "free.bmp"};
+    dialogs = 0;
+    auto unwritable = std::make_unique<UnwritableFolder>(desktopFolder());
+    loadPaper(230, 230, 230);
+    HWND dialog = nullptr;
+    int step = 0, wait = 0, questions = 0, clicks = 0;
+    std::vector<std::string> said;
+    const auto clickIn = [](HWND window, int id) { clickAtScreen(middleOf(windowArea(GetDlgItem(window, id)))); };
+    Hand hand([&] {
+      HWND basic = shownWindow("Basic Settings");
+      switch (step) {
+        case 0:
+          dialog = shownWindow(kScannerDialog);
+          if (!dialog) return;
+          clickIn(dialog, kBasicButton);
+          step = 1;
+          return;
+        case 1:
+        case 2:
+          // Grey, then colour again.
+          if (!basic || ++wait < 5) return;
+          clickIn(basic, step == 1 ? kGray : kColour);
+          ++step;
+          wait = 0;
+          return;
+        case 3:
+          if (++wait < 5) return;
+          PostMessageA(dialog, kFunButton, kPressScan, 0);
+          step = 4;
+          wait = 0;
+          return;
+        default:
+          break;
+      }
+      if (HWND large = shownWindow("Scanning a large Image")) {
+        if (++wait == clickTick) {
+          clickIn(dialog, kBasicButton);
+          ++clicks;
+        }
+        if (wait < 8) return;
+        wait = 0;
+        SendDlgItemMessageA(large, ++questions == 1 ? IDC_LARGE_OPTION2 : IDC_LARGE_OPTION1, BM_CLICK, 0, 0);
+        PostMessageA(large, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      if (HWND box = shownMessageBox()) {
+        if (++wait < 4) return;
+        wait = 0;
+        char text[512] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        said.push_back(text);
+        // The folder may be written once the user has been told of it twice.
+        if (said.size() == 2) unwritable.reset();
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+      }
+    });
+    EXPECT_TRUE(doc->DoScan());
+    CloseHandle(viewer);
+    unwritable.reset();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dialogs, 3u);
+    ASSERT_EQ(said.size(), 3u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("reduced copy"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("(Access denied)"), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find("(Sharing violation)"), std::string::npos) << said[2];
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(IsTwainSessionOpen());
+    EXPECT_EQ(otherShownWindows(frame->m_hWnd), std::vector<std::string>{});
+    ASSERT_FALSE(doc->desktop.IsEmpty());
+    EXPECT_EQ(std::string(lastStack()->GetFirstPage()->path), folder.file("free.bmp"));
+
+    int scannerDialogs = 0;
+    {
+      Hand next([&] {
+        if (scannerDialogs || !shownWindow(kScannerDialog)) return;
+        for (const std::string& window : otherShownWindows(frame->m_hWnd))
+          scannerDialogs += window.rfind(kScannerDialog, 0) == 0;
+        PostMessageA(shownWindow(kScannerDialog), kFunButton, kPressClose, 0);
+      });
+      frame->SendMessage(WM_COMMAND, ID_FILE_NEW_SCAN, 0);
+    }
+    EXPECT_EQ(scannerDialogs, 1);
+    EXPECT_FALSE(IsTwainSessionOpen());
+    EXPECT_EQ(otherShownWindows(frame->m_hWnd), std::vector<std::string>{});
+    doc->DeleteContents();
+    doc->UpdateAllViews(nullptr, kHintRelayout);
+    DeleteFileA(folder.file("free.bmp").c_str());
+  }
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+}
+
 // kivrequest run against this process's main window; its output once it
 // ended (this thread serves the program's side meanwhile).
 struct Requester {
