@@ -530,9 +530,26 @@ void KeepOwnedWindowsAbove(HWND owner) {
     for (HWND next = ::GetWindow(owner, GW_HWNDNEXT); next && !below; next = ::GetWindow(next, GW_HWNDNEXT))
       below = next == window;
     if (!below) continue;
-    HWND above = ::GetWindow(owner, GW_HWNDPREV);
-    ::SetWindowPos(window, above ? above : HWND_TOP, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    // The shown windows above the owner, nearest first. Where they are all
+    // the program's own, the window goes to the top and they after it,
+    // nearest first: each move puts a window on top, the one move that
+    // Wine's display follows (a window put anywhere else in the system's
+    // order is restacked there only, and the screen would go on showing the
+    // owner over it).
+    std::vector<HWND> above;
+    bool ours = true;
+    for (HWND w = ::GetWindow(owner, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+      if (!::IsWindowVisible(w)) continue;
+      above.push_back(w);
+      ours = ours && ::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId();
+    }
+    constexpr UINT kRestack = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    if (!ours) {
+      ::SetWindowPos(window, ::GetWindow(owner, GW_HWNDPREV), 0, 0, 0, 0, kRestack);
+      continue;
+    }
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, kRestack);
+    for (HWND w : above) ::SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, kRestack);
   }
 }
 

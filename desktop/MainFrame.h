@@ -23,7 +23,8 @@ class CImageGroup;
 std::vector<HWND> VisibleOwnedWindows(HWND owner);
 // An owned window never goes below its owner; without a window manager a
 // click that activates the owner can still raise it over them. Any that
-// went below is put back right above the owner, unactivated.
+// went below is put back right above the owner, unactivated, on the screen
+// too where the windows above the owner are all the program's own.
 void KeepOwnedWindowsAbove(HWND owner);
 
 class CMainFrame : public CFrameWnd {

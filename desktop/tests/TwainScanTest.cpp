@@ -1620,6 +1620,12 @@ TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
     HWND dialog = nullptr;
     int step = 0, wait = 0, questions = 0, clicks = 0;
     std::vector<std::string> said;
+    // The top of the dialog as the screen shows it before Scan, and how often
+    // the screen showed something else there while a question waited.
+    RECT dialogTop = {};
+    std::vector<DWORD> dialogSeen;
+    int hidden = 0;
+    const auto dialogShown = [&] { return screenPixels(dialogTop) == dialogSeen; };
     const auto clickIn = [](HWND window, int id) { clickAtScreen(middleOf(windowArea(GetDlgItem(window, id)))); };
     Hand hand([&] {
       HWND basic = shownWindow("Basic Settings");
@@ -1640,6 +1646,10 @@ TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
           return;
         case 3:
           if (++wait < 5) return;
+          dialogTop = windowArea(dialog);
+          dialogTop.bottom = dialogTop.top + 24;
+          dialogTop.right = dialogTop.left + 120;
+          dialogSeen = screenPixels(dialogTop);
           PostMessageA(dialog, kFunButton, kPressScan, 0);
           step = 4;
           wait = 0;
@@ -1654,6 +1664,7 @@ TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
         }
         if (wait < 8) return;
         wait = 0;
+        hidden += !dialogShown();
         SendDlgItemMessageA(large, ++questions == 1 ? IDC_LARGE_OPTION2 : IDC_LARGE_OPTION1, BM_CLICK, 0, 0);
         PostMessageA(large, WM_COMMAND, IDOK, 0);
         return;
@@ -1661,6 +1672,11 @@ TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
       if (HWND box = shownMessageBox()) {
         if (++wait < 4) return;
         wait = 0;
+        hidden += !dialogShown();
+        if (said.empty() && clickTick == 1) {
+          RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+          saveScreenArea(screen, screenshotPath("kiv-scan-refusal-over-dialog.bmp"));
+        }
         char text[512] = "";
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         said.push_back(text);
@@ -1674,6 +1690,8 @@ TEST_F(LargeScan, RefusedChoicesAfterAJobChangeEndTheSessionWithAllItsWindows) {
     unwritable.reset();
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(clicks, 2);
+    // The main window never came over the dialog on the screen.
+    EXPECT_EQ(hidden, 0);
     EXPECT_EQ(dialogs, 3u);
     ASSERT_EQ(said.size(), 3u) << testing::PrintToString(said);
     EXPECT_NE(said[0].find("reduced copy"), std::string::npos) << said[0];
