@@ -205,6 +205,7 @@ struct StartWatch {
     // hold up between its messages.
     HWND requester = CreateWindowA(type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const HCURSOR waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+    bool driverSeen = false;
     while (!watch.stop) {
       const DWORD sent = GetTickCount();
       DWORD_PTR result = 0;
@@ -214,7 +215,10 @@ struct StartWatch {
       CURSORINFO cursor = {};
       cursor.cbSize = sizeof cursor;
       if (GetCursorInfo(&cursor) && cursor.hCursor == waitCursor) ++watch.waitCursors;
-      if (!watch.inputMade && KestLogCount() > 0) watch.makeInput(requester);
+      // A round after the driver began: the system's clock for queued input
+      // may be a tick behind the one the wait read at its start.
+      if (!watch.inputMade && driverSeen) watch.makeInput(requester);
+      driverSeen = driverSeen || KestLogCount() > 0;
       GUITHREADINFO gui = {};
       gui.cbSize = sizeof gui;
       if (GetGUIThreadInfo(GetWindowThreadProcessId(watch.main, nullptr), &gui) && (gui.flags & GUI_INMENUMODE)) {

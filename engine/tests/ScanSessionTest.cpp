@@ -271,7 +271,7 @@ struct WatchedWindow {
 
 // From another thread while the test's thread initialises the scanner:
 // messages sent to the window every 100 ms, each answer timed; after the
-// first answer the window is invalidated, and clicks on it and on the busy
+// second answer the window is invalidated, and clicks on it and on the busy
 // scanner dialog, two keys and a message of the test's are posted.
 struct WindowProbe {
   HWND window;
@@ -290,7 +290,10 @@ struct WindowProbe {
       const DWORD took = GetTickCount() - sent;
       if (took > probe.longestAnswerMs) probe.longestAnswerMs = took;
       if (!answered || probe.done) break;
-      if (probe.answered++ == 0) {
+      // Not at the first answer, which comes as the wait begins: the
+      // system's clock for queued messages may be a tick behind the one
+      // the wait read at its start.
+      if (++probe.answered == 2) {
         probe.invalidatedAt = GetTickCount();
         InvalidateRect(probe.window, nullptr, FALSE);
         for (HWND clicked : {probe.window, probe.dialog}) {
